@@ -1,0 +1,127 @@
+#include "board/board.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/board_tables.h"
+
+namespace kestrova {
+
+void PieceList::rebuild(const Board& board) {
+    std::memset(counts, 0, sizeof counts);
+    for (int s = 0; s < 64; ++s) {
+        if (board.squarePiece[s] != EMPTY) add(s, board.squarePiece[s], board.squareColor[s]);
+    }
+}
+
+Board::Board() : historyTable(ownHistory_) {
+    buildRayTables();
+    buildReachTables();
+    std::copy(std::begin(initialColor), std::end(initialColor), squareColor);
+    std::copy(std::begin(initialPiece), std::end(initialPiece), squarePiece);
+    pieceLists.rebuild(*this);
+    newGame();
+}
+
+void Board::linkSearchTables(int (*history)[64], bool* depthTimedFlags) {
+    historyTable = history;
+    depthTimed_ = depthTimedFlags;
+}
+
+namespace {
+
+// Walks one direction from a frame cell while it stays on the board.
+int fillRay(int* ray, int square, int frame, Direction d) {
+    int k = 0;
+    while (mailboxSquare[frame + (k + 1) * d.frame] >= 0) {
+        ray[k] = square + (k + 1) * d.square;
+        ++k;
+    }
+    ray[k] = -1;
+    return k;
+}
+
+int fillSteps(int* steps, int square, int frame, const Direction (&directions)[8]) {
+    int n = 0;
+    for (Direction d : directions) {
+        if (mailboxSquare[frame + d.frame] >= 0) steps[n++] = square + d.square;
+    }
+    steps[n] = -1;
+    return n;
+}
+
+bool listHolds(const int* list, int square) {
+    for (; *list != -1; ++list) {
+        if (*list == square) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void Board::buildRayTables() {
+    for (int s = 0; s < 64; ++s) {
+        const int f = mailboxIndex[s];
+        for (int d = 0; d < 4; ++d) fillRay(bishopRays[s][d], s, f, bishopDirections[d]);
+        for (int d = 0; d < 4; ++d) fillRay(rookRays[s][d], s, f, rookDirections[d]);
+        fillSteps(knightSteps[s], s, f, knightDirections);
+        fillSteps(kingSteps[s], s, f, kingDirections);
+    }
+}
+
+void Board::buildReachTables() {
+    for (int a = 0; a < 64; ++a) {
+        for (int b = 0; b < 64; ++b) {
+            knightReach[a][b] = listHolds(knightSteps[a], b);
+            kingReach[a][b] = listHolds(kingSteps[a], b);
+            bool diagonal = false;
+            for (int d = 0; d < 4 && !diagonal; ++d) diagonal = listHolds(bishopRays[a][d], b);
+            sameDiagonal[a][b] = diagonal;
+        }
+    }
+}
+
+void Board::newGame() {
+    std::copy(std::begin(initialColor), std::end(initialColor), squareColor);
+    std::copy(std::begin(initialPiece), std::end(initialPiece), squarePiece);
+    pieceLists.rebuild(*this);
+    computeRootMaterial();
+    if (depthTimed_ != nullptr) std::fill(depthTimed_, depthTimed_ + 64, false);
+    sideToMove = WHITE;
+    otherSide = BLACK;
+    castleRights = 15;
+    epSquare = -1;
+    halfmoveClock = 0;
+    searchPly = 0;
+    undoCount = 0;
+}
+
+namespace {
+
+int nonPawnMaterial(const PieceList& lists, int colour) {
+    return 1000 * lists.countOf(QUEEN, colour) + 500 * lists.countOf(ROOK, colour) +
+           300 * lists.countOf(KNIGHT, colour) + 300 * lists.countOf(BISHOP, colour);
+}
+
+}  // namespace
+
+void Board::computeRootMaterial() {
+    rootMaterialWhite = nonPawnMaterial(pieceLists, WHITE);
+    rootMaterialBlack = nonPawnMaterial(pieceLists, BLACK);
+}
+
+int Board::repetitionCount() const {
+    int balance[64] = {};
+    int difference = 0;
+    int repetitions = 0;
+    const int lowest = std::max(0, undoCount - 1 - halfmoveClock);
+    for (int i = undoCount - 1; i >= lowest; --i) {
+        const Move& m = undoStack[i].move;
+        difference += ++balance[m.from] == 0 ? -1 : 1;
+        difference += --balance[m.to] == 0 ? -1 : 1;
+        if (difference == 0) ++repetitions;
+    }
+    return repetitions;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,237 @@
+#include "board/board.h"
+#include "board/board_tables.h"
+
+namespace kestrova {
+
+namespace {
+
+// Walks one ray from its start towards t: true if it reaches t before an
+// occupied square.
+bool rayReaches(const int* ray, int t, const int* color) {
+    for (; *ray != -1; ++ray) {
+        if (*ray == t) return true;
+        if (color[*ray] != EMPTY) return false;
+    }
+    return false;
+}
+
+// The one rook ray of `from` that can hold t (same row or file), or -1.
+int rookRayTowards(int from, int t) {
+    if ((from & 7) == (t & 7)) return t > from ? 0 : 1;
+    if ((from >> 3) == (t >> 3)) return t < from ? 2 : 3;
+    return -1;
+}
+
+// The one bishop ray of `from` that holds t; t must lie on a diagonal of from.
+int bishopRayTowards(int from, int t) {
+    const bool towardsH = (t & 7) > (from & 7);
+    if (t > from) return towardsH ? 0 : 1;
+    return towardsH ? 3 : 2;
+}
+
+struct CastlingRule {
+    int kingTo;
+    int empty[3];
+    int emptyCount;
+    int safe[2];
+    int rookFrom;
+    int rookTo;
+};
+
+constexpr CastlingRule castlingRules[4] = {
+    {62, {61, 62, 0}, 2, {61, 62}, 63, 61},
+    {58, {57, 58, 59}, 3, {58, 59}, 56, 59},
+    {6, {5, 6, 0}, 2, {5, 6}, 7, 5},
+    {2, {1, 2, 3}, 3, {2, 3}, 0, 3},
+};
+
+const CastlingRule& castlingRuleFor(int kingTo) {
+    switch (kingTo) {
+        case 62: return castlingRules[0];
+        case 58: return castlingRules[1];
+        case 6: return castlingRules[2];
+        default: return castlingRules[3];
+    }
+}
+
+}  // namespace
+
+bool Board::isAttacked(int bySide, int t) const {
+    const PieceList& lists = pieceLists;
+    const int* squares;
+
+    // 1. Queens: along the row or file, then the diagonal.
+    squares = lists.squares[bySide][QUEEN];
+    for (int i = 0; i < lists.counts[bySide][QUEEN]; ++i) {
+        const int q = squares[i];
+        const int r = rookRayTowards(q, t);
+        if (r >= 0 && rayReaches(rookRays[q][r], t, squareColor)) return true;
+        if (sameDiagonal[q][t] && rayReaches(bishopRays[q][bishopRayTowards(q, t)], t, squareColor)) return true;
+    }
+    // 2. Bishops.
+    squares = lists.squares[bySide][BISHOP];
+    for (int i = 0; i < lists.counts[bySide][BISHOP]; ++i) {
+        const int b = squares[i];
+        if (sameDiagonal[b][t] && rayReaches(bishopRays[b][bishopRayTowards(b, t)], t, squareColor)) return true;
+    }
+    // 3. Rooks.
+    squares = lists.squares[bySide][ROOK];
+    for (int i = 0; i < lists.counts[bySide][ROOK]; ++i) {
+        const int r = squares[i];
+        const int d = rookRayTowards(r, t);
+        if (d >= 0 && rayReaches(rookRays[r][d], t, squareColor)) return true;
+    }
+    // 4. Pawns.
+    squares = lists.squares[bySide][PAWN];
+    const int towardsA = bySide == BLACK ? 7 : -9;
+    const int towardsH = bySide == BLACK ? 9 : -7;
+    for (int i = 0; i < lists.counts[bySide][PAWN]; ++i) {
+        const int p = squares[i];
+        if ((p & 7) != 0 && t == p + towardsA) return true;
+        if ((p & 7) != 7 && t == p + towardsH) return true;
+    }
+    // 5. Knights.
+    squares = lists.squares[bySide][KNIGHT];
+    for (int i = 0; i < lists.counts[bySide][KNIGHT]; ++i) {
+        if (knightReach[squares[i]][t]) return true;
+    }
+    // 6. King.
+    return kingReach[lists.squares[bySide][KING][0]][t];
+}
+
+bool Board::makeMove(const Move& move) {
+    const int side = sideToMove;
+    const int xside = otherSide;
+    const int from = move.from;
+    const int to = move.to;
+    const int flags = move.flags;
+
+    // Positions handed over by "white" and "black" (or a full stack) can offer
+    // moves the position model has no room for; they are refused unmade.
+    if (squarePiece[to] == KING || undoCount >= UNDO_STACK_SIZE) return false;
+    if (flags & MOVE_EN_PASSANT) {
+        const int v = side == BLACK ? to - 8 : to + 8;
+        if (squareColor[v] != xside || squarePiece[v] != PAWN) return false;
+    }
+    if ((flags & MOVE_PROMOTION) && pieceLists.counts[side][move.promote] >= MAX_PER_TYPE) return false;
+
+    // 1. Castling: never out of, through or into check, and only over empty squares.
+    if (flags & MOVE_CASTLE) {
+        if (inCheck(side)) return false;
+        const CastlingRule& rule = castlingRuleFor(to);
+        for (int i = 0; i < rule.emptyCount; ++i) {
+            if (squareColor[rule.empty[i]] != EMPTY) return false;
+        }
+        if (isAttacked(xside, rule.safe[0]) || isAttacked(xside, rule.safe[1])) return false;
+        whiteCastled = true;
+        blackCastled = true;
+        pieceLists.relocate(rule.rookTo, rule.rookFrom, ROOK, side);
+        squareColor[rule.rookTo] = squareColor[rule.rookFrom];
+        squarePiece[rule.rookTo] = squarePiece[rule.rookFrom];
+        squareColor[rule.rookFrom] = EMPTY;
+        squarePiece[rule.rookFrom] = EMPTY;
+    }
+
+    // 2. Undo record.
+    UndoRecord& record = undoStack[undoCount];
+    record.move = move;
+    record.capturedPiece = squarePiece[to];
+    record.castleRights = castleRights;
+    record.epSquare = epSquare;
+    record.halfmoveClock = halfmoveClock;
+    ++searchPly;
+    ++undoCount;
+
+    // 3-5. Rights, en-passant square, fifty-move counter.
+    castleRights &= castleMask[from] & castleMask[to];
+    epSquare = (flags & MOVE_PAWN_DOUBLE) ? (side == BLACK ? to - 8 : to + 8) : -1;
+    halfmoveClock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmoveClock + 1;
+
+    // 6. The captured man leaves its list.
+    if (record.capturedPiece != EMPTY) pieceLists.remove(to, record.capturedPiece, xside);
+
+    // 7-9. The man moves, or the pawn turns into its promotion piece.
+    squareColor[to] = side;
+    if (flags & MOVE_PROMOTION) {
+        pieceLists.remove(from, PAWN, side);
+        pieceLists.add(to, move.promote, side);
+        squarePiece[to] = move.promote;
+    } else {
+        pieceLists.relocate(to, from, squarePiece[from], side);
+        squarePiece[to] = squarePiece[from];
+    }
+    squareColor[from] = EMPTY;
+    squarePiece[from] = EMPTY;
+
+    // 10. En passant: the pawn passed by leaves the board.
+    if (flags & MOVE_EN_PASSANT) {
+        const int v = side == BLACK ? to - 8 : to + 8;
+        pieceLists.remove(v, PAWN, xside);
+        squareColor[v] = EMPTY;
+        squarePiece[v] = EMPTY;
+    }
+
+    // 11. Swap sides.
+    sideToMove = side ^ 1;
+    otherSide = xside ^ 1;
+
+    // 12. A move that leaves the mover's king attacked is taken back.
+    if (isAttacked(sideToMove, pieceLists.squares[side][KING][0])) {
+        takeBack();
+        return false;
+    }
+    return true;
+}
+
+void Board::takeBack() {
+    sideToMove ^= 1;
+    otherSide ^= 1;
+    const int side = sideToMove;
+    const int xside = otherSide;
+    --searchPly;
+    --undoCount;
+    const UndoRecord& record = undoStack[undoCount];
+    const Move& m = record.move;
+    castleRights = record.castleRights;
+    epSquare = record.epSquare;
+    halfmoveClock = record.halfmoveClock;
+
+    squareColor[m.from] = side;
+    if (m.flags & MOVE_PROMOTION) {
+        pieceLists.add(m.from, PAWN, side);
+        pieceLists.remove(m.to, m.promote, side);
+        squarePiece[m.from] = PAWN;
+    } else {
+        pieceLists.relocate(m.from, m.to, squarePiece[m.to], side);
+        squarePiece[m.from] = squarePiece[m.to];
+    }
+
+    if (record.capturedPiece != EMPTY) {
+        pieceLists.add(m.to, record.capturedPiece, xside);
+        squareColor[m.to] = xside;
+        squarePiece[m.to] = record.capturedPiece;
+    } else {
+        squareColor[m.to] = EMPTY;
+        squarePiece[m.to] = EMPTY;
+    }
+
+    if (m.flags & MOVE_CASTLE) {
+        whiteCastled = false;
+        blackCastled = false;
+        const CastlingRule& rule = castlingRuleFor(m.to);
+        pieceLists.relocate(rule.rookFrom, rule.rookTo, ROOK, side);
+        squareColor[rule.rookFrom] = side;
+        squarePiece[rule.rookFrom] = ROOK;
+        squareColor[rule.rookTo] = EMPTY;
+        squarePiece[rule.rookTo] = EMPTY;
+    }
+
+    if (m.flags & MOVE_EN_PASSANT) {
+        const int v = side == BLACK ? m.to - 8 : m.to + 8;
+        pieceLists.add(v, PAWN, xside);
+        squareColor[v] = xside;
+        squarePiece[v] = PAWN;
+    }
+}
+
+}  // namespace kestrova
