@@ -33,8 +33,12 @@ struct PieceList {
     }
     void relocate(int newSquare, int oldSquare, int type, int colour) {
         int* list = squares[colour][type];
+        // A square stands at most once in a list.
         for (int i = 0; i < counts[colour][type]; ++i) {
-            if (list[i] == oldSquare) list[i] = newSquare;
+            if (list[i] == oldSquare) {
+                list[i] = newSquare;
+                return;
+            }
         }
     }
     int squareAt(int index, int type, int colour) const { return squares[colour][type][index]; }

@@ -81,14 +81,16 @@ bool Board::isAttacked(int bySide, int t) const {
         const int d = rookRayTowards(r, t);
         if (d >= 0 && rayReaches(rookRays[r][d], t, squareColor)) return true;
     }
-    // 4. Pawns.
-    squares = lists.squares[bySide][PAWN];
-    const int towardsA = bySide == BLACK ? 7 : -9;
-    const int towardsH = bySide == BLACK ? 9 : -7;
-    for (int i = 0; i < lists.counts[bySide][PAWN]; ++i) {
-        const int p = squares[i];
-        if ((p & 7) != 0 && t == p + towardsA) return true;
-        if ((p & 7) != 7 && t == p + towardsH) return true;
+    // 4. Pawns: only the two squares diagonally behind t can hold one that hits it.
+    const int pawnStep = bySide == BLACK ? 8 : -8;
+    const int behind = t - pawnStep;
+    if ((t & 7) != 7 && behind + 1 >= 0 && behind + 1 < 64 && squarePiece[behind + 1] == PAWN &&
+        squareColor[behind + 1] == bySide) {
+        return true;
+    }
+    if ((t & 7) != 0 && behind - 1 >= 0 && behind - 1 < 64 && squarePiece[behind - 1] == PAWN &&
+        squareColor[behind - 1] == bySide) {
+        return true;
     }
     // 5. Knights.
     squares = lists.squares[bySide][KNIGHT];

@@ -1,0 +1,346 @@
+// Static evaluation: material, piece-square tables, pawn structure, king
+// shelter, rook placement and mobility, scored for White and Black apart and
+// returned from the side to move's point of view.
+
+#include "board/board.h"
+#include "board/eval_tables.h"
+
+namespace kestrova {
+
+namespace {
+
+// The black tables must stay the white ones turned upside down, and the shade
+// table must stay a checkerboard; a typo in either would skew one colour only.
+constexpr bool mirroredTopToBottom(const int (&white)[64], const int (&black)[64]) {
+    for (int sq = 0; sq < 64; ++sq) {
+        if (black[sq] != white[sq ^ 56]) return false;
+    }
+    return true;
+}
+
+constexpr bool isCheckerboard(const int (&shade)[64]) {
+    for (int sq = 0; sq < 64; ++sq) {
+        if (shade[sq] != ((sq >> 3) + (sq & 7)) % 2) return false;
+    }
+    return true;
+}
+
+static_assert(mirroredTopToBottom(whitePawnTable, blackPawnTable));
+static_assert(mirroredTopToBottom(whiteKingTable, blackKingTable));
+static_assert(mirroredTopToBottom(whitePawnEndgameTable, blackPawnEndgameTable));
+static_assert(mirroredTopToBottom(knightTable, knightTable));
+static_assert(mirroredTopToBottom(bishopTable, bishopTable));
+static_assert(mirroredTopToBottom(kingEndgameTable, kingEndgameTable));
+static_assert(isCheckerboard(squareShade));
+
+// Row 7 is rank 1, row 0 rank 8.
+constexpr int WHITE_BACK_ROW = 7;
+constexpr int BLACK_BACK_ROW = 0;
+
+int nonPawnMaterial(const PieceList& lists, int colour) {
+    return materialWeight[KNIGHT] * lists.counts[colour][KNIGHT] +
+           materialWeight[BISHOP] * lists.counts[colour][BISHOP] +
+           materialWeight[ROOK] * lists.counts[colour][ROOK] +
+           materialWeight[QUEEN] * lists.counts[colour][QUEEN];
+}
+
+// Pawns, minor pieces and kings of either colour stand between two rooks;
+// queens, rooks and empty squares let them see each other.
+bool blocksRooks(int piece) {
+    return piece == PAWN || piece == KNIGHT || piece == BISHOP || piece == KING;
+}
+
+// The first two rooks of the list earn a bonus when they see each other
+// along a row or a file. A lone rook on its back rank, cut off from the
+// centre by its own king (king on b1/c1 with the rook nearer the a-file, or
+// on f1/g1 with the rook nearer the h-file), is penalised.
+int rookCooperation(const int (&squarePiece)[64], const int* rooks, int rookCount, int king,
+                    int backRow) {
+    if (rookCount >= 2) {
+        const int lo = rooks[0] < rooks[1] ? rooks[0] : rooks[1];
+        const int hi = rooks[0] < rooks[1] ? rooks[1] : rooks[0];
+        int step = 0;
+        if ((lo >> 3) == (hi >> 3)) {
+            step = 1;
+        } else if ((lo & 7) == (hi & 7)) {
+            step = 8;
+        } else {
+            return 0;
+        }
+        int sq = lo + step;
+        while (sq < hi && !blocksRooks(squarePiece[sq])) sq += step;
+        return sq == hi ? CONNECTED_ROOKS_BONUS : 0;
+    }
+    if (rookCount == 1) {
+        const int rook = rooks[0];
+        const int base = backRow * 8;  // a1 for White, a8 for Black
+        if ((rook >> 3) == backRow &&
+            ((king <= base + 2 && rook < king) || (king >= base + 5 && rook > king))) {
+            return TRAPPED_ROOK_PENALTY;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool Board::isInsufficientMaterial() const {
+    const int (&c)[2][6] = pieceLists.counts;
+    if (c[WHITE][PAWN] + c[BLACK][PAWN] + c[WHITE][ROOK] + c[BLACK][ROOK] + c[WHITE][QUEEN] +
+            c[BLACK][QUEEN] !=
+        0) {
+        return false;
+    }
+    const int knights = c[WHITE][KNIGHT] + c[BLACK][KNIGHT];
+    const int bishops = c[WHITE][BISHOP] + c[BLACK][BISHOP];
+
+    // Bare kings, or a single minor piece on the whole board.
+    if (knights + bishops <= 1) return true;
+
+    // One bishop each, both running on squares of one shade.
+    return knights == 0 && c[WHITE][BISHOP] == 1 && c[BLACK][BISHOP] == 1 &&
+           squareShade[pieceLists.squares[WHITE][BISHOP][0]] ==
+               squareShade[pieceLists.squares[BLACK][BISHOP][0]];
+}
+
+int Board::whiteShieldScore(int fileIndex) const {
+    int score = 0;
+    switch (whitePawnRow[fileIndex]) {
+        case 6: break;                   // unmoved
+        case 5: score -= 10; break;      // one step forward
+        case 0: score -= 25; break;      // no pawn of our own
+        default: score -= 20; break;     // advanced further
+    }
+    switch (blackPawnRow[fileIndex]) {
+        case 7: score -= 15; break;      // the file is open to the enemy
+        case 5: score -= 10; break;      // enemy pawn on rank 3
+        case 4: score -= 5; break;       // enemy pawn on rank 4
+        default: break;
+    }
+    return score;
+}
+
+int Board::blackShieldScore(int fileIndex) const {
+    int score = 0;
+    switch (blackPawnRow[fileIndex]) {
+        case 1: break;                   // unmoved
+        case 2: score -= 10; break;      // one step forward
+        case 7: score -= 25; break;      // no pawn of our own
+        default: score -= 20; break;     // advanced further
+    }
+    switch (whitePawnRow[fileIndex]) {
+        case 0: score -= 15; break;      // the file is open to the enemy
+        case 2: score -= 10; break;      // enemy pawn on rank 6
+        case 3: score -= 5; break;       // enemy pawn on rank 5
+        default: break;
+    }
+    return score;
+}
+
+int Board::evaluate() {
+    const PieceList& lists = pieceLists;
+    const int (&count)[2][6] = lists.counts;
+
+    // Step 1. Non-pawn material, kept for the shelter and castling tests.
+    materialWhite = nonPawnMaterial(lists, WHITE);
+    materialBlack = nonPawnMaterial(lists, BLACK);
+
+    // Step 2. The phase follows White's material alone.
+    const bool endgame = materialWhite <= ENDGAME_MATERIAL;
+
+    // Step 3. Positions in which nobody can mate are dead draws.
+    if (endgame && isInsufficientMaterial()) return 0;
+
+    int white = 0;
+    int black = 0;
+
+    // Step 4. Reward the side with more pieces.
+    if (materialBlack < materialWhite) white += MATERIAL_LEAD_BONUS;
+    if (materialBlack > materialWhite) black += MATERIAL_LEAD_BONUS;
+
+    // Step 5. When ahead, trading pieces off helps: reward the leader when the
+    // opponent has fewer pieces than at the root.
+    const int totalWhite = materialWhite + materialWeight[PAWN] * count[WHITE][PAWN];
+    const int totalBlack = materialBlack + materialWeight[PAWN] * count[BLACK][PAWN];
+    if (totalBlack < totalWhite && materialBlack < rootMaterialBlack) white += TRADE_DOWN_BONUS;
+    if (totalBlack > totalWhite && materialWhite < rootMaterialWhite) black += TRADE_DOWN_BONUS;
+
+    // Step 6. The pawn picture: per file the rearmost pawn of each colour.
+    // Entries 0 and 9 stay empty so that the a- and h-file need no edge test.
+    for (int i = 0; i < 10; ++i) {
+        whitePawnRow[i] = 0;
+        blackPawnRow[i] = 7;
+    }
+    const int* whitePawns = lists.squares[WHITE][PAWN];
+    const int* blackPawns = lists.squares[BLACK][PAWN];
+    for (int i = 0; i < count[WHITE][PAWN]; ++i) {
+        const int sq = whitePawns[i];
+        int& row = whitePawnRow[(sq & 7) + 1];
+        if ((sq >> 3) > row) row = sq >> 3;
+    }
+    for (int i = 0; i < count[BLACK][PAWN]; ++i) {
+        const int sq = blackPawns[i];
+        int& row = blackPawnRow[(sq & 7) + 1];
+        if ((sq >> 3) < row) row = sq >> 3;
+    }
+
+    // Step 7. Castling matters only while the opponent can still attack.
+    if (!endgame) {
+        if (materialBlack > ENDGAME_MATERIAL) {
+            if (whiteCastled) {
+                white += CASTLED_BONUS;
+            } else if ((castleRights & (CASTLE_WHITE_KINGSIDE | CASTLE_WHITE_QUEENSIDE)) ==
+                       (CASTLE_WHITE_KINGSIDE | CASTLE_WHITE_QUEENSIDE)) {
+                white += UNCASTLED_PENALTY;
+            }
+        }
+        // materialWhite > ENDGAME_MATERIAL holds here.
+        if (blackCastled) {
+            black += CASTLED_BONUS;
+        } else if ((castleRights & (CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE)) ==
+                   (CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE)) {
+            black += UNCASTLED_PENALTY;
+        }
+    }
+
+    // Step 8. Pawns: table value, then doubled, isolated or backward, passed.
+    const int* whitePawnValues = endgame ? whitePawnEndgameTable : whitePawnTable;
+    const int* blackPawnValues = endgame ? blackPawnEndgameTable : blackPawnTable;
+    for (int i = 0; i < count[WHITE][PAWN]; ++i) {
+        const int sq = whitePawns[i];
+        const int row = sq >> 3;
+        const int file = sq & 7;
+        const int f = file + 1;
+        white += materialWeight[PAWN] + whitePawnValues[sq];
+        if (row < whitePawnRow[f]) white += DOUBLED_PAWN_PENALTY;
+        if (whitePawnRow[f - 1] == 0 && whitePawnRow[f + 1] == 0) {
+            white += blackPawnRow[f] == 7 ? ISOLATED_OPEN_PAWN_PENALTY : ISOLATED_PAWN_PENALTY;
+        } else if (sq > 23 && whitePawnRow[f - 1] < row && whitePawnRow[f + 1] < row) {
+            // Its neighbours have all gone ahead and a black pawn guards the
+            // square in front of it.
+            const bool guarded =
+                (file != 7 && squarePiece[sq - 15] == PAWN && squareColor[sq - 15] == BLACK) ||
+                (file != 0 && squarePiece[sq - 17] == PAWN && squareColor[sq - 17] == BLACK);
+            if (guarded) {
+                white += blackPawnRow[f] == 7 ? BACKWARD_OPEN_PAWN_PENALTY : BACKWARD_PAWN_PENALTY;
+            }
+        }
+        if (blackPawnRow[f - 1] >= row && blackPawnRow[f] >= row && blackPawnRow[f + 1] >= row) {
+            white += PASSED_PAWN_BONUS * (7 - row);
+        }
+    }
+    for (int i = 0; i < count[BLACK][PAWN]; ++i) {
+        const int sq = blackPawns[i];
+        const int row = sq >> 3;
+        const int file = sq & 7;
+        const int f = file + 1;
+        black += materialWeight[PAWN] + blackPawnValues[sq];
+        if (row > blackPawnRow[f]) black += DOUBLED_PAWN_PENALTY;
+        if (blackPawnRow[f - 1] == 7 && blackPawnRow[f + 1] == 7) {
+            black += whitePawnRow[f] == 0 ? ISOLATED_OPEN_PAWN_PENALTY : ISOLATED_PAWN_PENALTY;
+        } else if (sq < 40 && row < blackPawnRow[f - 1] && row < blackPawnRow[f + 1]) {
+            const bool guarded =
+                (file != 0 && squarePiece[sq + 15] == PAWN && squareColor[sq + 15] == WHITE) ||
+                (file != 7 && squarePiece[sq + 17] == PAWN && squareColor[sq + 17] == WHITE);
+            if (guarded) {
+                black += whitePawnRow[f] == 0 ? BACKWARD_OPEN_PAWN_PENALTY : BACKWARD_PAWN_PENALTY;
+            }
+        }
+        if (row >= whitePawnRow[f - 1] && row >= whitePawnRow[f] && row >= whitePawnRow[f + 1]) {
+            black += PASSED_PAWN_BONUS * row;
+        }
+    }
+
+    // Step 9. Kings: shelter on the back rank in the middlegame, the centre
+    // in the endgame. The third file out counts half, halved by an arithmetic
+    // shift (-25 gives -13).
+    const int whiteKing = lists.squares[WHITE][KING][0];
+    const int blackKing = lists.squares[BLACK][KING][0];
+    if (endgame) {
+        white += kingEndgameTable[whiteKing];
+        black += kingEndgameTable[blackKing];
+    } else {
+        white += whiteKingTable[whiteKing];
+        if ((whiteKing >> 3) == WHITE_BACK_ROW) {
+            const int file = whiteKing & 7;
+            if (file <= 2) {
+                white += whiteShieldScore(1) + whiteShieldScore(2) + (whiteShieldScore(3) >> 1);
+            } else if (file >= 5) {
+                white += whiteShieldScore(8) + whiteShieldScore(7) + (whiteShieldScore(6) >> 1);
+            }
+        }
+        black += blackKingTable[blackKing];
+        if ((blackKing >> 3) == BLACK_BACK_ROW) {
+            const int file = blackKing & 7;
+            if (file <= 2) {
+                black += blackShieldScore(1) + blackShieldScore(2) + (blackShieldScore(3) >> 1);
+            } else if (file >= 5) {
+                black += blackShieldScore(8) + blackShieldScore(7) + (blackShieldScore(6) >> 1);
+            }
+        }
+    }
+
+    // Step 10. Rooks: material, then in the middlegame files, the seventh
+    // rank and how the rooks work together.
+    const int* whiteRooks = lists.squares[WHITE][ROOK];
+    const int* blackRooks = lists.squares[BLACK][ROOK];
+    white += materialWeight[ROOK] * count[WHITE][ROOK];
+    black += materialWeight[ROOK] * count[BLACK][ROOK];
+    if (!endgame) {
+        for (int i = 0; i < count[WHITE][ROOK]; ++i) {
+            const int sq = whiteRooks[i];
+            const int f = (sq & 7) + 1;
+            if (whitePawnRow[f] == 0) {
+                white += blackPawnRow[f] == 7 ? ROOK_OPEN_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
+            }
+            if ((sq >> 3) == 1) white += ROOK_SEVENTH_RANK_BONUS;
+        }
+        for (int i = 0; i < count[BLACK][ROOK]; ++i) {
+            const int sq = blackRooks[i];
+            const int f = (sq & 7) + 1;
+            if (blackPawnRow[f] == 7) {
+                black += whitePawnRow[f] == 0 ? ROOK_OPEN_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
+            }
+            if ((sq >> 3) == 6) black += ROOK_SEVENTH_RANK_BONUS;
+        }
+        white += rookCooperation(squarePiece, whiteRooks, count[WHITE][ROOK], whiteKing,
+                                 WHITE_BACK_ROW);
+        black += rookCooperation(squarePiece, blackRooks, count[BLACK][ROOK], blackKing,
+                                 BLACK_BACK_ROW);
+    }
+
+    // Step 11. Minor pieces by table, queens by material.
+    const int* whiteBishops = lists.squares[WHITE][BISHOP];
+    const int* blackBishops = lists.squares[BLACK][BISHOP];
+    for (int i = 0; i < count[WHITE][BISHOP]; ++i) {
+        white += materialWeight[BISHOP] + bishopTable[whiteBishops[i]];
+    }
+    for (int i = 0; i < count[BLACK][BISHOP]; ++i) {
+        black += materialWeight[BISHOP] + bishopTable[blackBishops[i]];
+    }
+    const int* whiteKnights = lists.squares[WHITE][KNIGHT];
+    const int* blackKnights = lists.squares[BLACK][KNIGHT];
+    for (int i = 0; i < count[WHITE][KNIGHT]; ++i) {
+        white += materialWeight[KNIGHT] + knightTable[whiteKnights[i]];
+    }
+    for (int i = 0; i < count[BLACK][KNIGHT]; ++i) {
+        black += materialWeight[KNIGHT] + knightTable[blackKnights[i]];
+    }
+    white += materialWeight[QUEEN] * count[WHITE][QUEEN];
+    black += materialWeight[QUEEN] * count[BLACK][QUEEN];
+
+    // Step 12. The pair proper: a third bishop from promotion earns nothing.
+    if (count[WHITE][BISHOP] == 2) white += BISHOP_PAIR_BONUS;
+    if (count[BLACK][BISHOP] == 2) black += BISHOP_PAIR_BONUS;
+
+    // Step 13. Bishop and queen mobility as the last generation counted it.
+    if (!endgame) {
+        white += mobility[WHITE];
+        black += mobility[BLACK];
+    }
+
+    // Step 14. From the side to move's point of view.
+    return sideToMove == WHITE ? white - black : black - white;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,140 @@
+#include "board/fen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "board/board.h"
+#include "support/positions.h"
+
+namespace kestrova {
+namespace {
+
+struct FenSetup {
+    std::unique_ptr<Board> board = std::make_unique<Board>();
+    std::ostringstream out;
+    bool ok = false;
+
+    explicit FenSetup(std::string_view fen) {
+        board->newGame();
+        ok = setupFromFen(fen, *board, out);
+    }
+};
+
+bool sameSquaresAsNewGame(const Board& b) {
+    auto fresh = testing::makeBoard();
+    return std::memcmp(b.squarePiece, fresh->squarePiece, sizeof b.squarePiece) == 0 &&
+           std::memcmp(b.squareColor, fresh->squareColor, sizeof b.squareColor) == 0;
+}
+
+TEST(SetupFromFen, InitialPosition) {
+    FenSetup s("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_TRUE(s.ok);
+    EXPECT_EQ(s.out.str(), "");
+    EXPECT_TRUE(sameSquaresAsNewGame(*s.board));
+    EXPECT_EQ(s.board->castleRights, 15);
+    EXPECT_EQ(s.board->epSquare, -1);
+    EXPECT_FALSE(s.board->whiteCastled);
+    EXPECT_FALSE(s.board->blackCastled);
+    EXPECT_EQ(s.board->rootMaterialWhite, 3200);
+    EXPECT_EQ(testing::listOf(*s.board, WHITE, ROOK), (std::vector<int>{56, 63}));
+}
+
+TEST(SetupFromFen, SideCastlingAndCounters) {
+    struct Case {
+        const char* fen;
+        int side, rights;
+        bool whiteCastled, blackCastled;
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R W - - 0 1", WHITE, 0, true, true},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1", BLACK, 9, false, false},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQ - 0 1", WHITE, 3, false, true},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w kq - 0 1", WHITE, 12, true, false},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 57 80", WHITE, 15, false, false},
+        // Rights whose rook or king has left home are dropped.
+        {"1r2k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", WHITE, CASTLE_BLACK_KINGSIDE, true, false},
+        // Text ending with the side character, or one character after it.
+        {"r3k2r/8/8/8/8/8/8/R3K2R w", WHITE, 0, true, true},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b ", BLACK, 0, true, true},
+        // Castling field cut short before its space.
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kk", WHITE, 5, false, false},
+    };
+    for (const Case& c : cases) {
+        FenSetup s(c.fen);
+        EXPECT_TRUE(s.ok) << c.fen;
+        EXPECT_EQ(s.board->sideToMove, c.side) << c.fen;
+        EXPECT_EQ(s.board->otherSide, 1 - c.side) << c.fen;
+        EXPECT_EQ(s.board->castleRights, c.rights) << c.fen;
+        EXPECT_EQ(s.board->whiteCastled, c.whiteCastled) << c.fen;
+        EXPECT_EQ(s.board->blackCastled, c.blackCastled) << c.fen;
+        EXPECT_EQ(s.board->halfmoveClock, 0) << c.fen;
+        EXPECT_EQ(s.out.str(), "") << c.fen;
+    }
+}
+
+TEST(SetupFromFen, EnPassantSquareIsKeptOnlyAfterAPossibleDoubleStep) {
+    struct Case {
+        const char* fen;
+        int ep;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", 44},
+        {"4k3/8/8/2p5/8/8/8/4K3 w - c6 0 1", 18},
+        {"4k3/8/8/8/8/8/4P3/4K3 b - e3 0 1", -1},    // no pawn in front of it
+        {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", -1},    // the side to move made no double step
+        {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", -1},  // square occupied
+        {"4k3/8/8/8/4P3/8/8/4K3 b - z9 0 1", -1},    // off the board
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e", -1},         // one character
+    };
+    for (const Case& c : cases) {
+        FenSetup s(c.fen);
+        EXPECT_TRUE(s.ok) << c.fen;
+        EXPECT_EQ(s.board->epSquare, c.ep) << c.fen;
+    }
+}
+
+TEST(SetupFromFen, NineSquareRowPrintsBadFenAndGoesOn) {
+    FenSetup s("4k3/ppppppppp/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(s.out.str(), "Bad FEN!\n");
+    EXPECT_TRUE(s.ok);
+    EXPECT_EQ(s.board->squarePiece[8], PAWN);
+}
+
+TEST(SetupFromFen, UnplayablePositionsAreRefused) {
+    const char* cases[] = {
+        "8/8/8/8/8/8/8/4K3 w - - 0 1",                 // no black king
+        "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",              // two white kings
+        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",              // pawn on rank 8
+        "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",              // pawn on rank 1
+        "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",             // side not to move in check
+        "4k3/NNNNNNNN/NNN5/8/8/8/8/4K3 w - - 0 1",     // eleven knights
+        " 4k3/8/8/8/8/8/8/4K3 w - - 0 1",              // leading space
+        "4k3/8/8/8/8/8/8/4K3",                         // ends before the side
+        "4k3/8/8",                                     // ends inside the placement
+        "",
+    };
+    for (const char* fen : cases) {
+        FenSetup s(fen);
+        EXPECT_FALSE(s.ok) << fen;
+        EXPECT_EQ(s.out.str(), "Bad FEN!\n") << fen;
+        EXPECT_TRUE(sameSquaresAsNewGame(*s.board)) << fen;
+        EXPECT_EQ(s.board->castleRights, 15) << fen;
+        EXPECT_EQ(s.board->sideToMove, WHITE) << fen;
+    }
+}
+
+TEST(SetupFromFen, GarbageNeverWritesOutsideTheBoard) {
+    const char* cases[] = {"////////", "\x01\x02\xff/9999/", "kK//////// w", "99999999k/K w", "k/K\x80\x80 w - - 0 1"};
+    for (const char* fen : cases) {
+        FenSetup s(fen);
+        // Either a playable position or the new-game position; the lists agree with the squares.
+        PieceList rebuilt;
+        rebuilt.rebuild(*s.board);
+        EXPECT_EQ(std::memcmp(rebuilt.counts, s.board->pieceLists.counts, sizeof rebuilt.counts), 0) << fen;
+    }
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "support/positions.h"
+
+namespace kestrova {
+namespace {
+
+using testing::findMove;
+using testing::listOf;
+using testing::makeBoard;
+using testing::playMoves;
+using V = std::vector<int>;
+
+// Everything a move may change, for before/after comparisons.
+struct Snapshot {
+    int squareColor[64];
+    int squarePiece[64];
+    PieceList lists;
+    int sideToMove, castleRights, epSquare, halfmoveClock, undoCount, searchPly;
+
+    explicit Snapshot(const Board& b)
+        : lists(b.pieceLists),
+          sideToMove(b.sideToMove),
+          castleRights(b.castleRights),
+          epSquare(b.epSquare),
+          halfmoveClock(b.halfmoveClock),
+          undoCount(b.undoCount),
+          searchPly(b.searchPly) {
+        std::memcpy(squareColor, b.squareColor, sizeof squareColor);
+        std::memcpy(squarePiece, b.squarePiece, sizeof squarePiece);
+    }
+    bool operator==(const Snapshot& o) const {
+        return std::memcmp(squareColor, o.squareColor, sizeof squareColor) == 0 &&
+               std::memcmp(squarePiece, o.squarePiece, sizeof squarePiece) == 0 &&
+               std::memcmp(lists.counts, o.lists.counts, sizeof lists.counts) == 0 &&
+               sameLists(o) && sideToMove == o.sideToMove && castleRights == o.castleRights &&
+               epSquare == o.epSquare && halfmoveClock == o.halfmoveClock && undoCount == o.undoCount &&
+               searchPly == o.searchPly;
+    }
+    bool sameLists(const Snapshot& o) const {
+        for (int c = 0; c < 2; ++c)
+            for (int t = 0; t < 6; ++t)
+                for (int i = 0; i < lists.counts[c][t]; ++i)
+                    if (lists.squares[c][t][i] != o.lists.squares[c][t][i]) return false;
+        return true;
+    }
+};
+
+TEST(MakeMove, CastlingLegality) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool legal;
+    };
+    const Case cases[] = {
+        {"4kr2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},     // f1 attacked
+        {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},     // only b1 attacked
+        {"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", "e1c1", false},     // b1 occupied
+        {"4k3/8/8/8/8/8/8/R3K1r1 w Q - 0 1", "e1c1", false},    // in check
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", true},
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "e8c8", true},
+        {"r3k2r/8/8/8/8/8/8/4KR2 b kq - 0 1", "e8g8", false},   // f8 attacked
+        {"r3k2r/8/8/8/8/8/8/3RK3 b kq - 0 1", "e8c8", false},   // d8 attacked
+    };
+    for (const Case& c : cases) {
+        auto board = makeBoard(c.fen);
+        const Move move = findMove(*board, c.move);
+        ASSERT_FALSE(move.isNone()) << c.fen;
+        const Snapshot before(*board);
+        EXPECT_EQ(board->makeMove(move), c.legal) << c.fen;
+        if (!c.legal) {
+            EXPECT_TRUE(Snapshot(*board) == before) << c.fen;
+        }
+    }
+}
+
+TEST(MakeMove, CastlingMovesTheRookAndSetsBothCastledFlags) {
+    auto board = makeBoard("1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
+    const Snapshot before(*board);
+    ASSERT_TRUE(board->makeMove(findMove(*board, "e1c1")));
+    EXPECT_EQ(board->squarePiece[59], ROOK);
+    EXPECT_EQ(board->squarePiece[58], KING);
+    EXPECT_EQ(board->squarePiece[56], EMPTY);
+    EXPECT_EQ(listOf(*board, WHITE, ROOK), (V{59}));
+    EXPECT_EQ(board->castleRights, 0);
+    EXPECT_TRUE(board->whiteCastled);
+    EXPECT_TRUE(board->blackCastled);
+    board->takeBack();
+    EXPECT_TRUE(Snapshot(*board) == before);
+    EXPECT_FALSE(board->whiteCastled);
+    EXPECT_FALSE(board->blackCastled);
+}
+
+TEST(MakeMove, EnPassantSquareAndHalfmoveClock) {
+    auto board = makeBoard();
+    ASSERT_TRUE(playMoves(*board, {"e2e4"}));
+    EXPECT_EQ(board->epSquare, 44);
+    ASSERT_TRUE(playMoves(*board, {"e7e5"}));
+    EXPECT_EQ(board->epSquare, 20);
+    ASSERT_TRUE(playMoves(*board, {"g1f3"}));
+    EXPECT_EQ(board->epSquare, -1);
+    EXPECT_EQ(board->halfmoveClock, 1);
+    ASSERT_TRUE(playMoves(*board, {"b8c6"}));
+    EXPECT_EQ(board->halfmoveClock, 2);
+    ASSERT_TRUE(playMoves(*board, {"f3e5"}));  // capture
+    EXPECT_EQ(board->halfmoveClock, 0);
+    board->takeBack();
+    EXPECT_EQ(board->halfmoveClock, 2);
+}
+
+TEST(MakeMove, EnPassantCaptureAndTakeBackAppendTheVictim) {
+    auto board = makeBoard("4k3/2ppp3/8/4P3/8/8/8/4K3 b - - 0 1");
+    ASSERT_TRUE(playMoves(*board, {"d7d5"}));
+    EXPECT_EQ(listOf(*board, BLACK, PAWN), (V{10, 27, 12}));
+    const Snapshot before(*board);
+    ASSERT_TRUE(board->makeMove(findMove(*board, "e5d6")));
+    EXPECT_EQ(board->squarePiece[27], EMPTY);
+    EXPECT_EQ(board->squareColor[27], EMPTY);
+    EXPECT_EQ(board->squarePiece[19], PAWN);
+    EXPECT_EQ(listOf(*board, BLACK, PAWN), (V{10, 12}));
+    board->takeBack();
+    EXPECT_EQ(board->squareColor[27], BLACK);
+    EXPECT_EQ(board->squarePiece[19], EMPTY);
+    EXPECT_EQ(listOf(*board, BLACK, PAWN), (V{10, 12, 27}));  // d-pawn at the end now
+    EXPECT_EQ(board->epSquare, before.epSquare);
+}
+
+TEST(MakeMove, PromotionAndItsTakeBackUpdateTheLists) {
+    auto board = makeBoard("4k3/1P6/8/8/8/8/P1P5/4K3 w - - 0 1");
+    EXPECT_EQ(listOf(*board, WHITE, PAWN), (V{9, 48, 50}));
+    ASSERT_TRUE(board->makeMove(findMove(*board, "b7b8r")));
+    EXPECT_EQ(listOf(*board, WHITE, PAWN), (V{50, 48}));
+    EXPECT_EQ(listOf(*board, WHITE, ROOK), (V{1}));
+    EXPECT_EQ(board->squarePiece[1], ROOK);
+    board->takeBack();
+    EXPECT_EQ(listOf(*board, WHITE, PAWN), (V{50, 48, 9}));
+    EXPECT_EQ(listOf(*board, WHITE, ROOK), V{});
+    EXPECT_EQ(board->squarePiece[9], PAWN);
+    EXPECT_EQ(board->squarePiece[1], EMPTY);
+}
+
+TEST(MakeMove, CaptureTakenBackPutsTheManAtTheEndOfItsList) {
+    auto board = makeBoard("4k3/8/8/1n1n1n2/8/2N5/8/4K3 w - - 0 1");
+    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), (V{25, 27, 29}));
+    ASSERT_TRUE(board->makeMove(findMove(*board, "c3b5")));
+    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), (V{29, 27}));
+    board->takeBack();
+    EXPECT_EQ(listOf(*board, BLACK, KNIGHT), (V{29, 27, 25}));
+}
+
+TEST(MakeMove, CastlingRightsFollowKingAndRookMoves) {
+    auto board = makeBoard("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    ASSERT_TRUE(playMoves(*board, {"h1h8"}));  // rook takes rook on its home square
+    EXPECT_EQ(board->castleRights, 15 & ~CASTLE_WHITE_KINGSIDE & ~CASTLE_BLACK_KINGSIDE);
+    ASSERT_TRUE(playMoves(*board, {"e8d7"}));
+    EXPECT_EQ(board->castleRights, CASTLE_WHITE_QUEENSIDE);
+}
+
+TEST(MakeMove, IllegalMovesLeaveTheBoardUnchanged) {
+    struct Case {
+        const char* fen;
+        const char* move;
+    };
+    const Case cases[] = {
+        {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3"},  // pinned knight
+        {"4k3/8/8/8/8/8/3r4/K7 w - - 0 1", "a1a2"},     // onto the rook's rank
+        {"8/8/8/8/8/2k5/8/K7 w - - 0 1", "a1b2"},       // next to the enemy king
+    };
+    for (const Case& c : cases) {
+        auto board = makeBoard(c.fen);
+        const Move move = findMove(*board, c.move);
+        ASSERT_FALSE(move.isNone()) << c.move;
+        const Snapshot before(*board);
+        EXPECT_FALSE(board->makeMove(move)) << c.move;
+        EXPECT_TRUE(Snapshot(*board) == before) << c.move;
+    }
+}
+
+TEST(MakeMove, RefusesMovesThePositionModelHasNoRoomFor) {
+    // After the side to move is switched by hand (as "white" and "black" do),
+    // a king can stand en prise and an en-passant square can be stale.
+    auto board = makeBoard("4k3/8/8/8/8/8/8/4KR2 w - - 0 1");
+    ASSERT_TRUE(playMoves(*board, {"f1f2"}));
+    board->sideToMove = WHITE;
+    board->otherSide = BLACK;
+    ASSERT_TRUE(playMoves(*board, {"f2e2"}));  // now checks the black king
+    board->sideToMove = WHITE;
+    board->otherSide = BLACK;
+    board->generateMoves();
+    const Move kingCapture = findMove(*board, "e2e8");
+    ASSERT_FALSE(kingCapture.isNone());
+    const Snapshot before(*board);
+    EXPECT_FALSE(board->makeMove(kingCapture));
+    EXPECT_TRUE(Snapshot(*board) == before);
+
+    // White's own double step leaves d3 as the en-passant square; handing the
+    // move back to White lists c2xd3, whose victim square d2 is empty.
+    board = makeBoard("4k3/8/8/8/8/8/2PP4/4K3 w - - 0 1");
+    ASSERT_TRUE(playMoves(*board, {"d2d4"}));
+    board->sideToMove = WHITE;
+    board->otherSide = BLACK;
+    board->generateMoves();
+    const Move staleEp = findMove(*board, "c2d3");
+    ASSERT_FALSE(staleEp.isNone());
+    EXPECT_EQ(staleEp.flags, MOVE_PAWN | MOVE_EN_PASSANT | MOVE_CAPTURE);
+    const Snapshot beforeEp(*board);
+    EXPECT_FALSE(board->makeMove(staleEp));
+    EXPECT_TRUE(Snapshot(*board) == beforeEp);
+}
+
+TEST(IsAttacked, EachKindOfAttacker) {
+    auto board = makeBoard("4k3/8/8/3p4/8/1N6/8/B3K2R w - - 0 1");
+    EXPECT_TRUE(board->isAttacked(WHITE, 28));   // bishop a1 to e5
+    EXPECT_TRUE(board->isAttacked(WHITE, 31));   // rook h1 up the h-file to h5
+    EXPECT_FALSE(board->isAttacked(WHITE, 57));  // rook h1 to b1 is blocked by the king on e1
+    EXPECT_TRUE(board->isAttacked(WHITE, 24));   // knight b3 to a5
+    EXPECT_TRUE(board->isAttacked(BLACK, 34));   // pawn d5 to c4
+    EXPECT_TRUE(board->isAttacked(BLACK, 36));   // pawn d5 to e4
+    EXPECT_FALSE(board->isAttacked(BLACK, 35));  // not straight ahead
+    EXPECT_TRUE(board->isAttacked(BLACK, 3));    // king e8 to d8
+}
+
+}  // namespace
+}  // namespace kestrova

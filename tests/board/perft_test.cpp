@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "support/positions.h"
+
+namespace kestrova {
+namespace {
+
+std::uint64_t perft(Board& board, int depth) {
+    board.generateMoves();
+    const int ply = board.searchPly;
+    std::uint64_t nodes = 0;
+    for (int i = board.firstMove[ply]; i < board.firstMove[ply + 1]; ++i) {
+        if (!board.makeMove(board.moveStack[i])) continue;
+        nodes += depth > 1 ? perft(board, depth - 1) : 1;
+        board.takeBack();
+    }
+    return nodes;
+}
+
+// Published leaf counts of the usual test positions, at depths the unit tests
+// can afford; the perft tool checks the deep ones.
+TEST(Perft, StandardPositions) {
+    struct Case {
+        const char* fen;
+        int depth;
+        std::uint64_t nodes;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, 197281},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 97862},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5, 674624},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 62379},
+        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 3, 89890},
+    };
+    for (const Case& c : cases) {
+        auto board = testing::makeBoard(c.fen);
+        EXPECT_EQ(perft(*board, c.depth), c.nodes) << c.fen;
+        EXPECT_EQ(board->undoCount, 0);
+        EXPECT_EQ(board->searchPly, 0);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova
