@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs, from the Debian archive, what building ("build") or testing
+# ("test") Kestrova needs, and only what is missing.
+set -euo pipefail
+
+packages=(g++ cmake make)
+if [ "${1:-build}" = "test" ]; then
+    # GoogleTest for the unit tests; XBoard, a virtual display and an
+    # opponent for the real-game test.
+    packages+=(libgtest-dev xboard xvfb fairymax)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q "${missing[@]}"
