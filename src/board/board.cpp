@@ -71,6 +71,11 @@ void Board::buildRayTables() {
 
 void Board::buildReachTables() {
     for (int a = 0; a < 64; ++a) {
+        for (int b = 0; b < 64; ++b) lineRay[a][b] = -1;
+        for (int d = 0; d < 4; ++d) {
+            for (const int* s = rookRays[a][d]; *s != -1; ++s) lineRay[a][*s] = static_cast<signed char>(d);
+            for (const int* s = bishopRays[a][d]; *s != -1; ++s) lineRay[a][*s] = static_cast<signed char>(4 + d);
+        }
         for (int b = 0; b < 64; ++b) {
             knightReach[a][b] = listHolds(knightSteps[a], b);
             kingReach[a][b] = listHolds(kingSteps[a], b);

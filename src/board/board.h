@@ -84,6 +84,8 @@ struct Board {
     bool sameDiagonal[64][64];
     bool knightReach[64][64];
     bool kingReach[64][64];
+    // [a][b]: which ray of a holds b, rook rays 0-3 and bishop rays 4-7, or -1.
+    signed char lineRay[64][64];
 
     int rootMaterialWhite = 0;
     int rootMaterialBlack = 0;

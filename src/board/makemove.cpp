@@ -5,28 +5,12 @@ namespace kestrova {
 
 namespace {
 
-// Walks one ray from its start towards t: true if it reaches t before an
-// occupied square.
+// Walks a ray known to hold t: true if no man stands before t.
 bool rayReaches(const int* ray, int t, const int* color) {
-    for (; *ray != -1; ++ray) {
-        if (*ray == t) return true;
+    for (; *ray != t; ++ray) {
         if (color[*ray] != EMPTY) return false;
     }
-    return false;
-}
-
-// The one rook ray of `from` that can hold t (same row or file), or -1.
-int rookRayTowards(int from, int t) {
-    if ((from & 7) == (t & 7)) return t > from ? 0 : 1;
-    if ((from >> 3) == (t >> 3)) return t < from ? 2 : 3;
-    return -1;
-}
-
-// The one bishop ray of `from` that holds t; t must lie on a diagonal of from.
-int bishopRayTowards(int from, int t) {
-    const bool towardsH = (t & 7) > (from & 7);
-    if (t > from) return towardsH ? 0 : 1;
-    return towardsH ? 3 : 2;
+    return true;
 }
 
 struct CastlingRule {
@@ -64,22 +48,21 @@ bool Board::isAttacked(int bySide, int t) const {
     squares = lists.squares[bySide][QUEEN];
     for (int i = 0; i < lists.counts[bySide][QUEEN]; ++i) {
         const int q = squares[i];
-        const int r = rookRayTowards(q, t);
-        if (r >= 0 && rayReaches(rookRays[q][r], t, squareColor)) return true;
-        if (sameDiagonal[q][t] && rayReaches(bishopRays[q][bishopRayTowards(q, t)], t, squareColor)) return true;
+        const int r = lineRay[q][t];
+        if (r >= 0 && rayReaches(r < 4 ? rookRays[q][r] : bishopRays[q][r - 4], t, squareColor)) return true;
     }
     // 2. Bishops.
     squares = lists.squares[bySide][BISHOP];
     for (int i = 0; i < lists.counts[bySide][BISHOP]; ++i) {
         const int b = squares[i];
-        if (sameDiagonal[b][t] && rayReaches(bishopRays[b][bishopRayTowards(b, t)], t, squareColor)) return true;
+        if (sameDiagonal[b][t] && rayReaches(bishopRays[b][lineRay[b][t] - 4], t, squareColor)) return true;
     }
     // 3. Rooks.
     squares = lists.squares[bySide][ROOK];
     for (int i = 0; i < lists.counts[bySide][ROOK]; ++i) {
         const int r = squares[i];
-        const int d = rookRayTowards(r, t);
-        if (d >= 0 && rayReaches(rookRays[r][d], t, squareColor)) return true;
+        const int d = lineRay[r][t];
+        if (d >= 0 && d < 4 && rayReaches(rookRays[r][d], t, squareColor)) return true;
     }
     // 4. Pawns: only the two squares diagonally behind t can hold one that hits it.
     const int pawnStep = bySide == BLACK ? 8 : -8;
