@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "board/board.h"
+#include "board/fen.h"
+#include "search/search.h"
+
+namespace kestrova::testing {
+
+// One Board and one Search linked as the driver links them, with the
+// Search's output captured.
+struct SearchFixture : ::testing::Test {
+    std::ostringstream out;
+    std::unique_ptr<Search> search = std::make_unique<Search>(out);
+    std::unique_ptr<Board> board = std::make_unique<Board>();
+
+    SearchFixture() { board->linkSearchTables(search->historyTable, search->depthTimed); }
+
+    // As "setboard" does: a new game, the position, the root moves listed.
+    void setPosition(const char* fen) {
+        board->newGame();
+        std::ostringstream reply;
+        ASSERT_TRUE(setupFromFen(fen, *board, reply)) << fen;
+        ASSERT_EQ(reply.str(), "") << fen;
+        board->searchPly = 0;
+        board->generateMoves();
+        search->resetForSearch(*board);
+    }
+
+    // Finds a move of the side to move by its coordinate text at the current ply.
+    Move findMove(const std::string& text) {
+        board->generateMoves();
+        const int ply = board->searchPly;
+        for (int i = board->firstMove[ply]; i < board->firstMove[ply + 1]; ++i) {
+            if (board->moveStack[i].moveText() == text) return board->moveStack[i];
+        }
+        ADD_FAILURE() << "no move " << text;
+        return NO_MOVE;
+    }
+
+    // A move of the game: made at the root, which stays at ply 0.
+    void playGameMove(const std::string& text) {
+        board->searchPly = 0;
+        const Move move = findMove(text);
+        ASSERT_TRUE(board->makeMove(move)) << text;
+        board->searchPly = 0;
+        board->generateMoves();
+    }
+
+    // A move inside the search: the ply rises with it.
+    void playSearchMove(const std::string& text) {
+        const Move move = findMove(text);
+        ASSERT_TRUE(board->makeMove(move)) << text;
+    }
+
+    int searchRoot(int depth) {
+        search->followPv = true;
+        return search->alphaBeta(depth, INFINITY_SCORE, -INFINITY_SCORE);
+    }
+};
+
+}  // namespace kestrova::testing

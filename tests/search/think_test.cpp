@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "book/book.h"
+#include "search/clock.h"
+#include "search_fixture.h"
+
+namespace kestrova::testing {
+namespace {
+
+constexpr const char* INITIAL = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char* BACK_RANK_MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+constexpr const char* FOOLS_MATE = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+constexpr const char* STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+
+// A clock that replays the given readings and then repeats the last one.
+std::vector<std::int64_t> clockReadings;
+std::size_t clockReads = 0;
+std::int64_t replayClock() {
+    const std::int64_t now = clockReadings[std::min(clockReads, clockReadings.size() - 1)];
+    ++clockReads;
+    return now;
+}
+void setClock(std::vector<std::int64_t> readings) {
+    clockReadings = std::move(readings);
+    clockReads = 0;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+struct ThinkTest : SearchFixture {
+    ThinkTest() { search->clock = &replayClock; }
+};
+
+TEST_F(ThinkTest, PvMoveBonusGoesToTheFirstMoveWithTheSameSquares) {
+    // b7 takes on a8 or pushes to b8, four promotions each; the previous
+    // line's queen promotion on b8 lifts the knight promotion listed first.
+    setPosition("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    Move previous = findMove("b7b8q");
+    search->pvTable[0][0] = previous;
+    search->followPv = true;
+    board->generateMoves();
+    const int first = board->firstMove[0];
+    ASSERT_EQ(board->moveStack[first + 4].moveText(), "b7b8n");
+    std::vector<int> before;
+    for (int i = first; i < board->firstMove[1]; ++i) before.push_back(board->moveStack[i].score);
+
+    search->boostPvMove();
+    EXPECT_TRUE(search->followPv);
+    for (int i = first; i < board->firstMove[1]; ++i) {
+        const int bonus = i == first + 4 ? PV_MOVE_BONUS : 0;
+        EXPECT_EQ(board->moveStack[i].score, before[i - first] + bonus) << i;
+    }
+    search->pickNextMove(first);
+    EXPECT_EQ(board->moveStack[first].moveText(), "b7b8n");
+
+    // A previous move that is not in the list ends the following for the
+    // rest of the iteration; a cleared flag boosts nothing.
+    search->pvTable[0][0] = Move{10, 20, 0, 0, 0};
+    board->generateMoves();
+    search->followPv = true;
+    search->boostPvMove();
+    EXPECT_FALSE(search->followPv);
+    search->pvTable[0][0] = previous;
+    search->boostPvMove();
+    EXPECT_FALSE(search->followPv);
+    EXPECT_LT(board->moveStack[first + 4].score, PV_MOVE_BONUS);
+}
+
+TEST_F(ThinkTest, PickNextMoveTakesTheEarliestStrictlyGreatestScore) {
+    struct Case {
+        std::vector<int> scores;
+        int start;
+        int picked;  // index whose move ends up at start
+    };
+    const Case cases[] = {
+        {{5, 9, 9, 3}, 0, 1},       // equal scores: the earlier one
+        {{9, 5, 9}, 1, 2},          // the scan starts at start
+        {{-3, -1, -2}, 0, 0},       // nothing at -1 or below displaces start
+        {{-5, 0, -1}, 0, 1},        // 0 beats the initial best of -1
+        {{4, 4, 4, 4}, 2, 2},       // all equal: unchanged
+    };
+    setPosition(INITIAL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.scores));
+        board->searchPly = 0;
+        board->firstMove[0] = 0;
+        board->firstMove[1] = static_cast<int>(c.scores.size());
+        for (int i = 0; i < board->firstMove[1]; ++i) board->moveStack[i] = Move{i + 1, 40, 0, 0, c.scores[i]};
+        search->pickNextMove(c.start);
+        EXPECT_EQ(board->moveStack[c.start].from, c.picked + 1);
+        EXPECT_EQ(board->moveStack[c.picked].from, c.start + 1);
+    }
+}
+
+TEST_F(ThinkTest, RecordDepthTimePredictsFromTheLastThreeSamples) {
+    search->recordDepthTime(100, 3);
+    EXPECT_EQ(search->timeEstimate[3], 100);
+    EXPECT_EQ(search->timeEstimate[4], 600);  // six times the depth below
+    EXPECT_EQ(search->depthTimeSlot[3], 1);
+
+    search->recordDepthTime(40, 3);  // samples 100 40 100
+    EXPECT_EQ(search->timeEstimate[3], 80);
+    EXPECT_EQ(search->timeEstimate[4], 480);  // shrunk, then rewritten while unmeasured
+
+    search->recordDepthTime(500, 4);
+    EXPECT_EQ(search->timeEstimate[4], 500);
+    EXPECT_EQ(search->timeEstimate[5], 3000);
+
+    search->recordDepthTime(10, 3);  // samples 100 40 10
+    EXPECT_EQ(search->timeEstimate[3], 50);
+    EXPECT_EQ(search->timeEstimate[4], 450);  // a measured depth only shrinks by a tenth
+    EXPECT_EQ(search->depthTimeSlot[3], 0);
+
+    search->recordDepthTime(70, 3);  // the ring overwrites the oldest: 70 40 10
+    EXPECT_EQ(search->timeEstimate[3], 40);
+    EXPECT_EQ(search->timeEstimate[4], 405);
+
+    // A new game: the first sample of a depth overwrites all three.
+    board->newGame();
+    for (bool timed : search->depthTimed) EXPECT_FALSE(timed);
+    search->recordDepthTime(7, 3);
+    EXPECT_EQ(search->timeEstimate[3], 7);
+    EXPECT_EQ(search->timeEstimate[4], 42);
+    search->recordDepthTime(7, 3);
+    EXPECT_EQ(search->timeEstimate[3], 7);
+}
+
+TEST_F(ThinkTest, BudgetDecidesWhetherTheNextDepthStarts) {
+    // A clock that stands still: the time left before the deadline is the
+    // whole budget. Depth 2 starts only when the budget exceeds its
+    // prediction; the mate found at depth 2 then ends the think.
+    struct Case {
+        int movesInControl, increment, movesPerControl, timeLeft;
+        int budget;
+    };
+    const Case cases[] = {
+        {0, 0, 40, 300000, 7317},
+        {39, 0, 40, 300000, 150000},
+        {0, 12000, 0, 120000, 15600},
+        {0, 0, 0, 0, 0},
+        {11, 0, 10, 5000, 5000},   // moves-to-go would be 0: kept at 1
+        {15, 0, 10, 5000, 5000},   // moves-to-go would be negative: kept at 1
+        {0, 2000000000, 0, -2000000000, 2009832243},  // wraps as 32-bit arithmetic does
+    };
+    for (const Case& c : cases) {
+        for (int margin : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "budget " << c.budget << " margin " << margin);
+            setPosition(BACK_RANK_MATE_IN_ONE);
+            out.str("");
+            setClock({1000});
+            search->depthTimed[2] = true;
+            search->timeEstimate[2] = c.budget - margin;
+            search->think(true, c.movesInControl, c.increment, c.movesPerControl, c.timeLeft, *board, true);
+            const auto printed = lines(out.str());
+            ASSERT_EQ(printed.size(), margin == 0 ? 1u : 2u) << out.str();
+            EXPECT_EQ(printed[0].rfind("1 9999 0 ", 0), 0u) << printed[0];
+            EXPECT_EQ(search->bestMove().moveText(), "a1a8");
+        }
+    }
+}
+
+TEST_F(ThinkTest, WithoutClockInformationOnlyDepthOneIsSearched) {
+    search->clock = &wallClockMillis;
+    setPosition(INITIAL);
+    search->think(true, 0, 0, 0, 0, *board, false);
+    const auto printed = lines(out.str());
+    ASSERT_EQ(printed.size(), 1u) << out.str();
+    EXPECT_EQ(printed[0].rfind("1 ", 0), 0u);
+    EXPECT_FALSE(search->bestMove().isNone());
+    EXPECT_TRUE(search->depthTimed[1]);
+    EXPECT_FALSE(search->depthTimed[2]);
+}
+
+TEST_F(ThinkTest, TimedPathStopsAtDepth31AndFixedDepthGoesOn) {
+    // A stalemated root costs one node per iteration, so deep limits are cheap.
+    setPosition(STALEMATE);
+    setClock({0});
+    search->think(true, 0, 0, 0, 100000, *board, false);
+    auto printed = lines(out.str());
+    ASSERT_EQ(printed.size(), static_cast<std::size_t>(MAX_ITERATION_DEPTH));
+    EXPECT_EQ(printed.back(), "31 0 0 31");
+    EXPECT_EQ(search->iterationDepth, 32);
+
+    setPosition(STALEMATE);
+    out.str("");
+    search->searchToDepth(*board, 40, true);
+    printed = lines(out.str());
+    ASSERT_EQ(printed.size(), 40u);
+    for (int d = 1; d <= 40; ++d) EXPECT_EQ(printed[d - 1], std::to_string(d) + " 0 0 " + std::to_string(d));
+}
+
+TEST_F(ThinkTest, MateScoreEndsTheThinkFromDepthTwoOn) {
+    // A mated root: depth 1 is never tested, depth 2 ends it.
+    setPosition(FOOLS_MATE);
+    setClock({0});
+    search->think(true, 0, 0, 0, 100000, *board, false);
+    EXPECT_EQ(out.str(), "1 -10000 0 1\n2 -10000 0 2\n");
+    EXPECT_TRUE(search->bestMove().isNone());
+
+    // The fixed-depth path never stops on a mate score.
+    setPosition(FOOLS_MATE);
+    out.str("");
+    search->searchToDepth(*board, 3, true);
+    EXPECT_EQ(out.str(), "1 -10000 0 1\n2 -10000 0 2\n3 -10000 0 3\n");
+}
+
+TEST_F(ThinkTest, ThinkingLineGivesCentisecondsNodesAndTheLine) {
+    // Fixed depth: the start, then one reading per line. 1234 ms print as 123.
+    setPosition(BACK_RANK_MATE_IN_ONE);
+    setClock({5000, 6234});
+    search->searchToDepth(*board, 1, true);
+    EXPECT_EQ(out.str(), "1 9999 123 " + std::to_string(search->nodeCount) + " a1a8\n");
+
+    // Timed: start, then before and after the iteration, then the line.
+    setPosition(BACK_RANK_MATE_IN_ONE);
+    out.str("");
+    setClock({5000, 5000, 5009, 5019});
+    search->think(true, 0, 0, 0, 0, *board, false);
+    EXPECT_EQ(out.str(), "1 9999 1 " + std::to_string(search->nodeCount) + " a1a8\n");
+    EXPECT_EQ(search->timeEstimate[1], 9);
+
+    // A longer line: every move of the principal variation, in order.
+    setPosition("k7/P7/1K5p/8/8/8/8/6R1 b - - 0 1");
+    out.str("");
+    setClock({0});
+    search->searchToDepth(*board, 2, true);
+    const auto printed = lines(out.str());
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[1], "2 -9998 0 " + std::to_string(search->nodeCount) + " h6h5 g1g8");
+
+    // Posting off prints nothing.
+    setPosition(BACK_RANK_MATE_IN_ONE);
+    out.str("");
+    search->searchToDepth(*board, 2, false);
+    search->think(false, 0, 0, 0, 0, *board, false);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(ThinkTest, RootWithoutLegalMovesPrintsOnlyTheNumbers) {
+    setPosition(STALEMATE);
+    setClock({0});
+    search->searchToDepth(*board, 1, true);
+    EXPECT_EQ(out.str(), "1 0 0 1\n");
+    EXPECT_TRUE(search->bestMove().isNone());
+}
+
+TEST_F(ThinkTest, EachSearchStartsFromClearedTables) {
+    setPosition(INITIAL);
+    search->searchToDepth(*board, 3, false);
+    const std::int64_t nodes = search->nodeCount;
+    const Move best = search->bestMove();
+    EXPECT_EQ(board->searchPly, 0);
+    EXPECT_EQ(board->undoCount, 0);
+
+    // Set up afresh (take-backs reorder the piece lists) and leave stale
+    // history and a stale line behind: the search clears both itself.
+    board->newGame();
+    ASSERT_TRUE(setupFromFen(INITIAL, *board, out));
+    board->searchPly = 0;
+    board->generateMoves();
+    for (auto& row : search->historyTable) {
+        for (int& h : row) h = 50;
+    }
+    search->historyTable[62][45] = 900;
+    search->pvTable[0][0] = findMove("b1a3");
+    search->pvLength[0] = 1;
+    search->nodeCount = 99;
+    search->searchToDepth(*board, 3, false);
+    EXPECT_EQ(search->nodeCount, nodes);
+    EXPECT_EQ(search->bestMove().moveText(), best.moveText());
+}
+
+TEST_F(ThinkTest, BookMoveIsPlayedWithoutSearching) {
+    OpeningBook book([] { return 0.0; });
+    search->book = &book;
+    setPosition(INITIAL);
+    search->nodeCount = 12345;
+    search->historyTable[1][2] = 7;
+    setClock({0});
+    search->think(true, 0, 0, 0, 100000, *board, true);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(clockReads, 0u);
+    EXPECT_EQ(search->nodeCount, 12345);
+    EXPECT_EQ(search->historyTable[1][2], 7);
+    const Move bookMove = search->bestMove();
+    ASSERT_FALSE(bookMove.isNone());
+    bool isRootMove = false;
+    for (int i = 0; i < board->firstMove[1]; ++i) {
+        const Move& m = board->moveStack[i];
+        isRootMove |= m.from == bookMove.from && m.to == bookMove.to;
+    }
+    EXPECT_TRUE(isRootMove);
+
+    // With the book off the search runs.
+    search->think(true, 0, 0, 0, 0, *board, false);
+    EXPECT_EQ(lines(out.str()).size(), 1u);
+    EXPECT_EQ(search->historyTable[1][2], 0);
+}
+
+}  // namespace
+}  // namespace kestrova::testing
