@@ -49,6 +49,18 @@ class Main {
     void afterGameMove();
     void replyUnknown(const std::string& line);
 
+    // Commands that carry values; each checks its own words.
+    void setLevel(const std::string& line);
+    void setValue(const std::string& line, int& target, int scale);
+    void takeOpponentClock(const std::string& line);
+    void setupPosition(const std::string& line);
+    void hint();
+    void undo(int moves);
+    // Hands the move to a side, forgetting the moves before.
+    void setSideToMove(int side);
+    // Writes one line and flushes it.
+    void say(const std::string& text);
+
     std::istream& in_;
     std::ostream& out_;
 };

@@ -1,0 +1,16 @@
+#include <csignal>
+#include <iostream>
+
+#include "driver/engine.h"
+
+int main() {
+    // The front end interrupts its engines with SIGINT; the protocol's
+    // commands are what stop this one.
+    std::signal(SIGINT, SIG_IGN);
+    // Output is flushed line by line; the C streams need not be kept in step.
+    std::ios::sync_with_stdio(false);
+
+    kestrova::Main program(std::cin, std::cout);
+    program.run();
+    return 0;
+}

@@ -1,0 +1,365 @@
+// The command loop run in-process on string streams: the driver state that
+// each command sets, the engine's turn and what "hint" leaves behind.
+
+#include "driver/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "book/book.h"
+
+namespace kestrova {
+namespace {
+
+const std::string BANNER =
+    "\nKestrova\nVersion 0.6.1  Build 250809\nCopyright (C) 2026 The Kestrova developers\nAll rights reserved.\n\n";
+
+constexpr const char* INITIAL_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// One run of the program over the given input; the book always takes its
+// first candidate, so book answers do not vary.
+struct Session {
+    std::istringstream in;
+    std::ostringstream out;
+    std::unique_ptr<Main> program;
+
+    explicit Session(const std::string& input) : in(input) {
+        program = std::make_unique<Main>(in, out, std::make_unique<OpeningBook>([] { return 0.0; }));
+        program->run();
+    }
+
+    // What the program wrote after its banner.
+    std::string replies() const {
+        const std::string all = out.str();
+        EXPECT_EQ(all.substr(0, BANNER.size()), BANNER);
+        return all.size() >= BANNER.size() ? all.substr(BANNER.size()) : all;
+    }
+
+    Main& operator*() const { return *program; }
+    Main* operator->() const { return program.get(); }
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(CommandLoop, StartUpState) {
+    Session s("");
+    EXPECT_EQ(s.out.str(), BANNER);
+    EXPECT_EQ(s->computerSide, EMPTY);
+    EXPECT_EQ(s->maxDepth, 0);
+    EXPECT_EQ(s->timeLeft, 0);
+    EXPECT_EQ(s->movesPerControl, 0);
+    EXPECT_EQ(s->increment, 0);
+    EXPECT_EQ(s->movesInControl, 0);
+    EXPECT_TRUE(s->post);
+    EXPECT_TRUE(s->useBook);
+    // Move ordering reads the very table the search raises.
+    EXPECT_EQ(&s->board.historyTable[0][0], &s->search.historyTable[0][0]);
+    EXPECT_EQ(s->search.book, s->book.get());
+    auto fresh = std::make_unique<Board>();
+    fresh->generateMoves();
+    EXPECT_EQ(s->board.firstMove[1], fresh->firstMove[1]);
+    EXPECT_EQ(s->board.searchPly, 0);
+}
+
+TEST(CommandLoop, ClockAndDepthValues) {
+    struct Case {
+        const char* input;
+        int timeLeft, movesPerControl, increment, maxDepth;
+    };
+    const Case cases[] = {
+        {"level 40 5 0", 300000, 40, 0, 0},
+        {"level 40 0:30 0", 30000, 40, 0, 0},
+        {"level 0 2 12", 120000, 0, 12000, 0},
+        {"level 0 0:10 0.1", 10000, 0, 100, 0},
+        {"level 0 5:30 2.25 and more", 330000, 0, 2250, 0},
+        {"levels 1\t2 3", 120000, 1, 3000, 0},
+        {"level 0 2 12\nst 10", 10000, 0, 12000, 0},
+        {"time 12345", 123450, 0, 0, 0},
+        {"time -5", -50, 0, 0, 0},
+        {"st 2147483647", -1000, 0, 0, 0},
+        {"time 300000000", -1294967296, 0, 0, 0},
+        {"sd 4", 0, 0, 0, 4},
+        {"sd 4\nsd 0", 0, 0, 0, 0},
+        {"otim 500\ntime 500", 5000, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Session s(std::string(c.input) + "\n");
+        EXPECT_EQ(s.replies(), "") << c.input;
+        EXPECT_EQ(s->timeLeft, c.timeLeft) << c.input;
+        EXPECT_EQ(s->movesPerControl, c.movesPerControl) << c.input;
+        EXPECT_EQ(s->increment, c.increment) << c.input;
+        EXPECT_EQ(s->maxDepth, c.maxDepth) << c.input;
+    }
+}
+
+TEST(CommandLoop, MalformedValuesAreAnsweredAndChangeNothing) {
+    const char* answered[] = {
+        "st abc",         "st 10x",         "st 2147483648", "st +5",           "st 1.5",
+        "sd -2147483649", "time 1e3",       "otim x",        "level 40",        "level 40 5",
+        "level x 5 0",    "level 40 5: 0",  "level 40 :5 0", "level 4.5 5 0",   "level 40 5 0.",
+        "level 40 5 .5",  "setboard",       "setboard ",
+    };
+    const char* silent[] = {"st", "stop", "sd", "time", "timer", "otim", "level", "level\t", "st  "};
+    std::string input = "level 7 3 2\nsd 3\n";
+    std::string expected;
+    for (const char* line : answered) {
+        input += std::string(line) + "\n";
+        expected += "Unknown command: " + std::string(line) + "\n";
+    }
+    for (const char* line : silent) input += std::string(line) + "\n";
+    Session s(input);
+    EXPECT_EQ(s.replies(), expected);
+    EXPECT_EQ(s->timeLeft, 180000);
+    EXPECT_EQ(s->movesPerControl, 7);
+    EXPECT_EQ(s->increment, 2000);
+    EXPECT_EQ(s->maxDepth, 3);
+    EXPECT_TRUE(s->useBook);
+}
+
+TEST(CommandLoop, SideAndBookCommands) {
+    struct Case {
+        const char* input;
+        int computerSide;
+        bool useBook;
+    };
+    const Case cases[] = {
+        {"new", BLACK, true},
+        {"force", EMPTY, false},
+        {"force\nnew", BLACK, true},
+        {"force\nwhite", BLACK, false},
+        {"black", WHITE, true},
+        {"force\ngo\nforce", EMPTY, false},
+        {"new\nforce\nsetboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1", EMPTY, false},
+        {"setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1", EMPTY, false},
+    };
+    for (const Case& c : cases) {
+        Session s(std::string(c.input) + "\n");
+        EXPECT_EQ(s->computerSide, c.computerSide) << c.input;
+        EXPECT_EQ(s->useBook, c.useBook) << c.input;
+    }
+}
+
+TEST(CommandLoop, NewKeepsClockDepthPostingAndTheMoveCount) {
+    Session s(std::string("setboard ") + INITIAL_FEN + "\nnopost\nlevel 40 5 12\nsd 1\ngo\nforce\ngo\nforce\nnew\n");
+    EXPECT_EQ(linesOf(s.replies()).size(), 2u);
+    EXPECT_EQ(s->movesInControl, 2);
+    EXPECT_EQ(s->timeLeft, 300000);
+    EXPECT_EQ(s->movesPerControl, 40);
+    EXPECT_EQ(s->increment, 12000);
+    EXPECT_EQ(s->maxDepth, 1);
+    EXPECT_FALSE(s->post);
+    EXPECT_EQ(s->board.undoCount, 0);
+}
+
+// "go" then "force" lets the engine make exactly one move for the side to move.
+TEST(CommandLoop, MovesInControlCountsEngineMovesAndRestartsAtOne) {
+    struct Case {
+        const char* level;
+        int engineMoves;
+        int expected;
+    };
+    const Case cases[] = {
+        {"level 3 5 0", 1, 1}, {"level 3 5 0", 2, 2}, {"level 3 5 0", 3, 1},
+        {"level 3 5 0", 5, 1}, {"level 0 5 0", 5, 5}, {"level 1 5 0", 1, 1},
+    };
+    for (const Case& c : cases) {
+        std::string input = std::string("setboard ") + INITIAL_FEN + "\nnopost\nsd 1\n" + c.level + "\n";
+        for (int i = 0; i < c.engineMoves; ++i) input += "go\nforce\n";
+        Session s(input);
+        EXPECT_EQ(linesOf(s.replies()).size(), static_cast<std::size_t>(c.engineMoves)) << c.level;
+        EXPECT_EQ(s->movesInControl, c.expected) << c.level << " after " << c.engineMoves;
+    }
+    // "level" does not touch the count; a lowered control restarts it at the
+    // next move.
+    Session lowered(std::string("setboard ") + INITIAL_FEN + "\nnopost\nsd 1\ngo\nforce\ngo\nforce\nlevel 1 5 0\n");
+    EXPECT_EQ(lowered->movesInControl, 2);
+    Session next(std::string("setboard ") + INITIAL_FEN +
+                 "\nnopost\nsd 1\ngo\nforce\ngo\nforce\nlevel 1 5 0\ngo\nforce\n");
+    EXPECT_EQ(next->movesInControl, 1);
+}
+
+TEST(CommandLoop, EngineMovePlaysAndAnnounces) {
+    // Mate in one for White at depth 2: the move is printed, made, and the
+    // result follows it.
+    Session s("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\nnopost\nsd 2\ngo\n");
+    EXPECT_EQ(s.replies(), "move a1a8\n1-0 {Black mated}\n");
+    EXPECT_EQ(s->board.sideToMove, BLACK);
+    EXPECT_EQ(s->board.undoCount, 1);
+    // Black, mated, has no move: the engine stops playing.
+    EXPECT_EQ(s->computerSide, WHITE);
+    Session mated("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\nnopost\nsd 2\ngo\ngo\n");
+    EXPECT_EQ(mated.replies(), "move a1a8\n1-0 {Black mated}\n");
+    EXPECT_EQ(mated->computerSide, EMPTY);
+}
+
+TEST(CommandLoop, EngineWithoutAMoveStopsPlayingOnBothPaths) {
+    const char* positions[] = {
+        "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 0 1",  // mated
+        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",                                  // stalemated
+    };
+    for (const char* fen : positions) {
+        for (const char* limit : {"sd 3", "sd 0"}) {
+            Session s(std::string("setboard ") + fen + "\nnopost\n" + limit + "\ngo\n");
+            EXPECT_EQ(s.replies(), "") << fen << " " << limit;
+            EXPECT_EQ(s->computerSide, EMPTY) << fen << " " << limit;
+            EXPECT_EQ(s->board.undoCount, 0) << fen << " " << limit;
+        }
+    }
+}
+
+TEST(CommandLoop, UndoOutsideForceModeLetsTheEngineMoveAgain) {
+    Session s("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nnopost\nsd 2\ngo\nundo\n");
+    const auto lines = linesOf(s.replies());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("move ", 0), 0u);
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(s->board.undoCount, 1);
+    EXPECT_EQ(s->board.sideToMove, BLACK);
+}
+
+TEST(CommandLoop, HintSearchesOnTheClockAndLeavesTheGameAlone) {
+    // sd 3 is set, yet the hint takes the timed path: without clock values
+    // that is one iteration.
+    const char* fen = "8/P6k/8/8/8/8/8/K7 w - - 0 1";
+    Session s(std::string("setboard ") + fen + "\nsd 3\nhint\n");
+    const auto lines = linesOf(s.replies());
+    ASSERT_EQ(lines.size(), 2u) << s.replies();
+    EXPECT_EQ(lines[0].rfind("1 ", 0), 0u) << lines[0];
+    ASSERT_EQ(lines[1].rfind("Hint: ", 0), 0u) << lines[1];
+
+    auto reference = std::make_unique<Board>();
+    std::ostringstream ignored;
+    ASSERT_TRUE(setupFromFen(fen, *reference, ignored));
+    EXPECT_EQ(std::memcmp(s->board.squarePiece, reference->squarePiece, sizeof reference->squarePiece), 0);
+    EXPECT_EQ(std::memcmp(s->board.squareColor, reference->squareColor, sizeof reference->squareColor), 0);
+    EXPECT_EQ(s->board.sideToMove, WHITE);
+    EXPECT_EQ(s->board.undoCount, 0);
+    EXPECT_EQ(s->board.searchPly, 0);
+    EXPECT_EQ(s->computerSide, EMPTY);
+    // The hinted move is a root move of the position.
+    bool found = false;
+    for (int i = 0; i < s->board.firstMove[1]; ++i) found |= s->board.moveStack[i].moveText() == lines[1].substr(6);
+    EXPECT_TRUE(found) << lines[1];
+}
+
+// The search reorders the root moves it works on; after a hint the typed
+// promotion letter must still find its piece.
+TEST(CommandLoop, PromotionLettersAfterAHint) {
+    const std::pair<const char*, int> cases[] = {
+        {"a7a8n", KNIGHT}, {"a7a8b", BISHOP}, {"a7a8r", ROOK}, {"a7a8q", QUEEN}, {"a7a8x", QUEEN}, {"a7a8", QUEEN},
+    };
+    for (const auto& [move, piece] : cases) {
+        for (const char* before : {"", "hint\n"}) {
+            Session s(std::string("setboard 8/P6k/8/8/8/8/8/K7 w - - 0 1\nnopost\n") + before + move + "\n");
+            EXPECT_EQ(s->board.squarePiece[0], piece) << before << move;
+            EXPECT_EQ(s->board.squareColor[0], WHITE) << before << move;
+            EXPECT_EQ(s->board.undoCount, 1) << before << move;
+        }
+    }
+}
+
+// Every man on the board is in its list and every list entry is on the board.
+void expectListsMatchSquares(const Board& board) {
+    int counted[2][6] = {};
+    for (int s = 0; s < 64; ++s) {
+        if (board.squarePiece[s] == EMPTY) {
+            EXPECT_EQ(board.squareColor[s], EMPTY) << s;
+            continue;
+        }
+        ASSERT_TRUE(board.squareColor[s] == WHITE || board.squareColor[s] == BLACK) << s;
+        ++counted[board.squareColor[s]][board.squarePiece[s]];
+    }
+    for (int colour = 0; colour < 2; ++colour) {
+        for (int type = 0; type < 6; ++type) {
+            ASSERT_EQ(board.pieceLists.counts[colour][type], counted[colour][type]) << colour << type;
+            for (int i = 0; i < counted[colour][type]; ++i) {
+                const int square = board.pieceLists.squares[colour][type][i];
+                ASSERT_TRUE(square >= 0 && square < 64);
+                EXPECT_EQ(board.squarePiece[square], type);
+                EXPECT_EQ(board.squareColor[square], colour);
+            }
+        }
+    }
+    EXPECT_EQ(board.pieceLists.counts[WHITE][KING], 1);
+    EXPECT_EQ(board.pieceLists.counts[BLACK][KING], 1);
+}
+
+// Lines of every kind, made up at random (with a fixed seed), never crash
+// the program or leave it inconsistent. Nothing here gives the engine a side
+// to play, so no search runs.
+TEST(CommandLoop, RandomLinesLeaveTheProgramConsistent) {
+    std::mt19937 random(20260809);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto number = [&]() {
+        static const char* samples[] = {"0", "-1", "40", "2147483647", "-2147483648", "99999999999", "0:30",
+                                        "5:", "1.5", "0.001", "x", "", "-", "12:34:56"};
+        return std::string(samples[pick(14)]);
+    };
+    const char* fenChars = "pnbrqkPNBRQK0123456789/ wWb-KQkqabcdefgh!\t";
+    const std::size_t fenCharCount = std::strlen(fenChars);
+    const char* valueCommands[] = {"level", "st", "sd", "time", "otim"};
+    const char* plainCommands[] = {"xboard", "force", "undo", "remove", "post", "nopost", "protover 2",
+                                   "white\nforce", "black\nforce", "new\nforce"};
+    const char* unsafe[] = {"new", "white", "black", "go", "hint", "quit"};
+
+    std::string input = "force\n";
+    for (int i = 0; i < 6000; ++i) {
+        std::string line;
+        switch (pick(5)) {
+            case 0:  // raw bytes, one line of them
+                for (int n = pick(40); n > 0; --n) {
+                    const char c = static_cast<char>(pick(256));
+                    line += (c == '\n' || c == '\r') ? '?' : c;
+                }
+                for (const char* word : unsafe) {
+                    if (line.rfind(word, 0) == 0) line[0] = 'X';
+                }
+                break;
+            case 1:
+                line = valueCommands[pick(5)];
+                for (int n = pick(5); n > 0; --n) {
+                    line += ' ';
+                    line += number();
+                }
+                break;
+            case 2:
+                line = "setboard ";
+                for (int n = pick(80); n > 0; --n) line += fenChars[pick(static_cast<int>(fenCharCount))];
+                break;
+            case 3:  // a move-shaped line
+                line += static_cast<char>('a' + pick(9));
+                line += static_cast<char>('1' + pick(9));
+                line += static_cast<char>('a' + pick(9));
+                line += static_cast<char>('1' + pick(9));
+                if (pick(2)) line += "nbrqx"[pick(5)];
+                break;
+            default:
+                line = plainCommands[pick(10)];
+                break;
+        }
+        input += line + "\n";
+    }
+    input += std::string("force\nsetboard ") + INITIAL_FEN + "\ne2e4\n";
+
+    Session s(input);
+    expectListsMatchSquares(s->board);
+    EXPECT_EQ(s->board.squarePiece[36], PAWN);
+    EXPECT_EQ(s->board.sideToMove, BLACK);
+    EXPECT_EQ(s->board.undoCount, 1);
+    EXPECT_EQ(s->computerSide, EMPTY);
+}
+
+}  // namespace
+}  // namespace kestrova

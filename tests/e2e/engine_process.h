@@ -1,0 +1,211 @@
+#pragma once
+
+// Runs the built engine as a child process behind two pipes, the way a
+// front end does.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kestrova::testing {
+
+// The six lines the engine prints before it reads anything.
+inline const std::string BANNER =
+    "\n"
+    "Kestrova\n"
+    "Version 0.6.1  Build 250809\n"
+    "Copyright (C) 2026 The Kestrova developers\n"
+    "All rights reserved.\n"
+    "\n";
+
+class EngineProcess {
+   public:
+    EngineProcess() {
+        // A write to an engine that has died must fail the test, not kill it.
+        ::signal(SIGPIPE, SIG_IGN);
+        int toChild[2];
+        int fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            ::dup2(toChild[0], STDIN_FILENO);
+            ::dup2(fromChild[1], STDOUT_FILENO);
+            ::execl(KESTROVA_BINARY, KESTROVA_BINARY, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        input_ = toChild[1];
+        output_ = fromChild[0];
+    }
+
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    ~EngineProcess() {
+        closeInput();
+        if (output_ >= 0) ::close(output_);
+        if (!exited_) {
+            if (!waitExit(5000)) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+            }
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+
+    // Writes the bytes as they are; false if the engine no longer reads.
+    bool sendRaw(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(input_, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+
+    bool send(std::string_view line) { return sendRaw(std::string(line) + "\n"); }
+
+    void closeInput() {
+        if (input_ >= 0) {
+            ::close(input_);
+            input_ = -1;
+        }
+    }
+
+    // The next output line without its "\n", or nothing when the engine
+    // closed its output or said nothing within the time.
+    std::optional<std::string> readLine(int timeoutMillis = 30000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+        for (;;) {
+            const std::size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            if (!fill(deadline)) return std::nullopt;
+        }
+    }
+
+    // Writes all of the input and then closes it, reading the output at the
+    // same time so that neither pipe can fill up and stall the other; returns
+    // everything written until the engine closes its output.
+    std::optional<std::string> exchange(std::string_view input, int timeoutMillis) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+        ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
+        while (!outputClosed_) {
+            if (input.empty()) closeInput();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd fds[2] = {{output_, POLLIN, 0}, {input_, POLLOUT, 0}};
+            const int ready = ::poll(fds, input_ >= 0 ? 2 : 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return std::nullopt;
+            if (input_ >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+                const ssize_t written = ::write(input_, input.data(), input.size());
+                if (written > 0) {
+                    input.remove_prefix(static_cast<std::size_t>(written));
+                } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+                    input = {};  // the engine stopped reading
+                }
+            }
+            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                char chunk[4096];
+                const ssize_t got = ::read(output_, chunk, sizeof chunk);
+                if (got > 0) {
+                    buffer_.append(chunk, static_cast<std::size_t>(got));
+                } else if (got == 0 || errno != EINTR) {
+                    outputClosed_ = true;
+                }
+            }
+        }
+        closeInput();
+        std::string all;
+        all.swap(buffer_);
+        return all;
+    }
+
+    // The exit status once the process has ended, or nothing after the time.
+    std::optional<int> waitExit(int timeoutMillis) {
+        if (exited_) return status_;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+        for (;;) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                exited_ = true;
+                status_ = status;
+                return status;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+            ::usleep(2000);
+        }
+    }
+
+   private:
+    // Reads what is there into the buffer; false at end of output or time.
+    bool fill(std::chrono::steady_clock::time_point deadline) {
+        if (outputClosed_) return false;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd fd{output_, POLLIN, 0};
+            const int ready = ::poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return false;
+            char chunk[4096];
+            const ssize_t got = ::read(output_, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                outputClosed_ = true;
+                return false;
+            }
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+            return true;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string buffer_;
+    bool outputClosed_ = false;
+    bool exited_ = false;
+    int status_ = 0;
+};
+
+// Feeds the whole input, closes it and returns all output up to the
+// engine's exit (which end of input must cause), banner included.
+inline std::string runEngine(std::string_view input, int timeoutMillis = 30000) {
+    EngineProcess engine;
+    const std::optional<std::string> output = engine.exchange(input, timeoutMillis);
+    if (!output) throw std::runtime_error("the engine did not end its output at end of input");
+    const auto status = engine.waitExit(5000);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        throw std::runtime_error("the engine did not exit cleanly at end of input");
+    }
+    return *output;
+}
+
+}  // namespace kestrova::testing
