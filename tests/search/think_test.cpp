@@ -23,6 +23,7 @@ constexpr const char* STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 std::vector<std::int64_t> clockReadings;
 std::size_t clockReads = 0;
 std::int64_t replayClock() {
+    if (clockReadings.empty()) return 0;
     const std::int64_t now = clockReadings[std::min(clockReads, clockReadings.size() - 1)];
     ++clockReads;
     return now;
