@@ -19,8 +19,16 @@ Board::Board() : historyTable(ownHistory_) {
     buildReachTables();
     std::copy(std::begin(initialColor), std::end(initialColor), squareColor);
     std::copy(std::begin(initialPiece), std::end(initialPiece), squarePiece);
-    pieceLists.rebuild(*this);
+    rebuildFromSquares();
     newGame();
+}
+
+void Board::rebuildFromSquares() {
+    pieceLists.rebuild(*this);
+    occupied = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (squarePiece[s] != EMPTY) occupied |= std::uint64_t{1} << s;
+    }
 }
 
 void Board::linkSearchTables(int (*history)[64], bool* depthTimedFlags) {
@@ -50,6 +58,12 @@ int fillSteps(int* steps, int square, int frame, const Direction (&directions)[8
     return n;
 }
 
+std::uint64_t rayBits(const int* ray) {
+    std::uint64_t bits = 0;
+    for (; *ray != -1; ++ray) bits |= std::uint64_t{1} << *ray;
+    return bits;
+}
+
 bool listHolds(const int* list, int square) {
     for (; *list != -1; ++list) {
         if (*list == square) return true;
@@ -62,8 +76,12 @@ bool listHolds(const int* list, int square) {
 void Board::buildRayTables() {
     for (int s = 0; s < 64; ++s) {
         const int f = mailboxIndex[s];
-        for (int d = 0; d < 4; ++d) fillRay(bishopRays[s][d], s, f, bishopDirections[d]);
-        for (int d = 0; d < 4; ++d) fillRay(rookRays[s][d], s, f, rookDirections[d]);
+        for (int d = 0; d < 4; ++d) {
+            fillRay(bishopRays[s][d], s, f, bishopDirections[d]);
+            fillRay(rookRays[s][d], s, f, rookDirections[d]);
+            bishopRayBits[s][d] = rayBits(bishopRays[s][d]);
+            rookRayBits[s][d] = rayBits(rookRays[s][d]);
+        }
         fillSteps(knightSteps[s], s, f, knightDirections);
         fillSteps(kingSteps[s], s, f, kingDirections);
     }
@@ -89,7 +107,7 @@ void Board::buildReachTables() {
 void Board::newGame() {
     std::copy(std::begin(initialColor), std::end(initialColor), squareColor);
     std::copy(std::begin(initialPiece), std::end(initialPiece), squarePiece);
-    pieceLists.rebuild(*this);
+    rebuildFromSquares();
     computeRootMaterial();
     if (depthTimed_ != nullptr) std::fill(depthTimed_, depthTimed_ + 64, false);
     sideToMove = WHITE;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "board/move.h"
@@ -64,6 +65,9 @@ struct Board {
     int sideToMove = WHITE;
     int otherSide = BLACK;
     PieceList pieceLists;
+    // Bit s set when square s holds a man: lets a slider find the first man
+    // on a ray at once. Kept in step with the squares like the piece lists.
+    std::uint64_t occupied = 0;
     int castleRights = 0;
     int epSquare = -1;
     int halfmoveClock = 0;
@@ -79,6 +83,9 @@ struct Board {
 
     int bishopRays[64][4][8];
     int rookRays[64][4][8];
+    // The squares of each ray as a bit set.
+    std::uint64_t bishopRayBits[64][4];
+    std::uint64_t rookRayBits[64][4];
     int knightSteps[64][9];
     int kingSteps[64][9];
     bool sameDiagonal[64][64];
@@ -111,6 +118,8 @@ struct Board {
     void buildRayTables();
     void buildReachTables();
     void newGame();
+    // Piece lists and occupancy from the square arrays.
+    void rebuildFromSquares();
     void computeRootMaterial();
 
     // Move generation: the moves of sideToMove for ply searchPly, stored from

@@ -106,7 +106,7 @@ bool playable(Board& b) {
         if (b.squarePiece[s] != EMPTY && ++counts[b.squareColor[s]][b.squarePiece[s]] > MAX_PER_TYPE) return false;
     }
     if (counts[WHITE][KING] != 1 || counts[BLACK][KING] != 1) return false;
-    b.pieceLists.rebuild(b);
+    b.rebuildFromSquares();
     return !b.inCheck(b.otherSide);
 }
 
@@ -164,7 +164,7 @@ bool setupFromFen(std::string_view fen, Board& b, std::ostream& out) {
     b.blackCastled = !(b.castleRights & (CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE));
 
     // 8. Lists and root material from the squares.
-    b.pieceLists.rebuild(b);
+    b.rebuildFromSquares();
     b.computeRootMaterial();
     return true;
 }

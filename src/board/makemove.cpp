@@ -5,6 +5,8 @@ namespace kestrova {
 
 namespace {
 
+constexpr std::uint64_t bit(int square) { return std::uint64_t{1} << square; }
+
 // Walks a ray known to hold t: true if no man stands before t.
 bool rayReaches(const int* ray, int t, const int* color) {
     for (; *ray != t; ++ray) {
@@ -111,6 +113,7 @@ bool Board::makeMove(const Move& move) {
         whiteCastled = true;
         blackCastled = true;
         pieceLists.relocate(rule.rookTo, rule.rookFrom, ROOK, side);
+        occupied ^= bit(rule.rookFrom) | bit(rule.rookTo);
         squareColor[rule.rookTo] = squareColor[rule.rookFrom];
         squarePiece[rule.rookTo] = squarePiece[rule.rookFrom];
         squareColor[rule.rookFrom] = EMPTY;
@@ -147,6 +150,7 @@ bool Board::makeMove(const Move& move) {
     }
     squareColor[from] = EMPTY;
     squarePiece[from] = EMPTY;
+    occupied = (occupied & ~bit(from)) | bit(to);
 
     // 10. En passant: the pawn passed by leaves the board.
     if (flags & MOVE_EN_PASSANT) {
@@ -154,6 +158,7 @@ bool Board::makeMove(const Move& move) {
         pieceLists.remove(v, PAWN, xside);
         squareColor[v] = EMPTY;
         squarePiece[v] = EMPTY;
+        occupied &= ~bit(v);
     }
 
     // 11. Swap sides.
@@ -182,6 +187,7 @@ void Board::takeBack() {
     halfmoveClock = record.halfmoveClock;
 
     squareColor[m.from] = side;
+    occupied |= bit(m.from);
     if (m.flags & MOVE_PROMOTION) {
         pieceLists.add(m.from, PAWN, side);
         pieceLists.remove(m.to, m.promote, side);
@@ -198,6 +204,7 @@ void Board::takeBack() {
     } else {
         squareColor[m.to] = EMPTY;
         squarePiece[m.to] = EMPTY;
+        occupied &= ~bit(m.to);
     }
 
     if (m.flags & MOVE_CASTLE) {
@@ -205,6 +212,7 @@ void Board::takeBack() {
         blackCastled = false;
         const CastlingRule& rule = castlingRuleFor(m.to);
         pieceLists.relocate(rule.rookFrom, rule.rookTo, ROOK, side);
+        occupied ^= bit(rule.rookFrom) | bit(rule.rookTo);
         squareColor[rule.rookFrom] = side;
         squarePiece[rule.rookFrom] = ROOK;
         squareColor[rule.rookTo] = EMPTY;
@@ -214,6 +222,7 @@ void Board::takeBack() {
     if (m.flags & MOVE_EN_PASSANT) {
         const int v = side == BLACK ? m.to - 8 : m.to + 8;
         pieceLists.add(v, PAWN, xside);
+        occupied |= bit(v);
         squareColor[v] = xside;
         squarePiece[v] = PAWN;
     }

@@ -1,3 +1,6 @@
+#include <bit>
+#include <cstdint>
+
 #include "board/board.h"
 #include "board/board_tables.h"
 
@@ -9,6 +12,11 @@ namespace {
 constexpr int CAPTURE_BASE = 100000;
 constexpr int PAWN_CAPTURE_BASE = 99900;
 constexpr int promotionScore[5] = {0, 100300, 100300, 100500, 100900};
+
+// Whether each ray runs towards higher square numbers (+8, -8, -1, +1 and
+// +9, +7, -9, -7).
+constexpr bool rookRayRises[4] = {true, false, false, true};
+constexpr bool bishopRayRises[4] = {true, true, false, false};
 
 // Appends to the slice of one ply.
 struct MoveWriter {
@@ -86,7 +94,17 @@ static void generate(Board& b) {
         }
     }
 
-    // Sliders walk their rays nearest square first.
+    // Sliders walk their rays nearest square first. Captures need only the
+    // first man on each ray: the lowest square on a ray of rising square
+    // numbers, the highest on the others.
+    auto slideCaptures = [&](int from, const std::uint64_t (&rays)[4], const bool (&rising)[4], int mover) {
+        for (int d = 0; d < 4; ++d) {
+            const std::uint64_t men = rays[d] & b.occupied;
+            if (men == 0) continue;
+            const int to = rising[d] ? std::countr_zero(men) : 63 - std::countl_zero(men);
+            if (color[to] == xside) capture(from, to, mover);
+        }
+    };
     auto slide = [&](int from, const int (&rays)[4][8], int mover, bool counted) {
         for (const int* ray : rays) {
             for (; *ray != -1; ++ray) {
@@ -121,11 +139,19 @@ static void generate(Board& b) {
 
     for (int i = 0; i < lists.counts[side][ROOK]; ++i) {
         const int s = lists.squares[side][ROOK][i];
-        slide(s, b.rookRays[s], ROOK, false);
+        if (Captures) {
+            slideCaptures(s, b.rookRayBits[s], rookRayRises, ROOK);
+        } else {
+            slide(s, b.rookRays[s], ROOK, false);
+        }
     }
     for (int i = 0; i < lists.counts[side][BISHOP]; ++i) {
         const int s = lists.squares[side][BISHOP][i];
-        slide(s, b.bishopRays[s], BISHOP, true);
+        if (Captures) {
+            slideCaptures(s, b.bishopRayBits[s], bishopRayRises, BISHOP);
+        } else {
+            slide(s, b.bishopRays[s], BISHOP, true);
+        }
     }
     for (int i = 0; i < lists.counts[side][KNIGHT]; ++i) {
         const int s = lists.squares[side][KNIGHT][i];
@@ -137,8 +163,13 @@ static void generate(Board& b) {
     }
     for (int i = 0; i < lists.counts[side][QUEEN]; ++i) {
         const int s = lists.squares[side][QUEEN][i];
-        slide(s, b.rookRays[s], QUEEN, true);
-        slide(s, b.bishopRays[s], QUEEN, true);
+        if (Captures) {
+            slideCaptures(s, b.rookRayBits[s], rookRayRises, QUEEN);
+            slideCaptures(s, b.bishopRayBits[s], bishopRayRises, QUEEN);
+        } else {
+            slide(s, b.rookRays[s], QUEEN, true);
+            slide(s, b.bishopRays[s], QUEEN, true);
+        }
     }
 
     // Castling is listed from the rights alone; makeMove checks the squares.
