@@ -14,22 +14,11 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "perft_count.h"
 
 using namespace kestrova;
 
 namespace {
-
-std::uint64_t perft(Board& board, int depth) {
-    board.generateMoves();
-    const int ply = board.searchPly;
-    std::uint64_t nodes = 0;
-    for (int i = board.firstMove[ply]; i < board.firstMove[ply + 1]; ++i) {
-        if (!board.makeMove(board.moveStack[i])) continue;
-        nodes += depth > 1 ? perft(board, depth - 1) : 1;
-        board.takeBack();
-    }
-    return nodes;
-}
 
 int usage() {
     std::cerr << "usage: kestrova-perft perft|divide DEPTH [FEN]\n";
@@ -64,14 +53,14 @@ int main(int argc, char** argv) {
         for (int i = 0; i < board->firstMove[1]; ++i) {
             const Move move = board->moveStack[i];
             if (!board->makeMove(move)) continue;
-            const std::uint64_t nodes = depth > 1 ? perft(*board, static_cast<int>(depth) - 1) : 1;
+            const std::uint64_t nodes = depth > 1 ? perftCount(*board, static_cast<int>(depth) - 1) : 1;
             board->takeBack();
             std::cout << move.moveText() << ": " << nodes << "\n";
             total += nodes;
         }
         std::cout << "total: " << total << "\n";
     } else {
-        total = perft(*board, static_cast<int>(depth));
+        total = perftCount(*board, static_cast<int>(depth));
         std::cout << "nodes: " << total << "\n";
     }
     const double seconds =

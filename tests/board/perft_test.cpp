@@ -3,22 +3,11 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "perft_count.h"
 #include "support/positions.h"
 
 namespace kestrova {
 namespace {
-
-std::uint64_t perft(Board& board, int depth) {
-    board.generateMoves();
-    const int ply = board.searchPly;
-    std::uint64_t nodes = 0;
-    for (int i = board.firstMove[ply]; i < board.firstMove[ply + 1]; ++i) {
-        if (!board.makeMove(board.moveStack[i])) continue;
-        nodes += depth > 1 ? perft(board, depth - 1) : 1;
-        board.takeBack();
-    }
-    return nodes;
-}
 
 // Published leaf counts of the usual test positions, at depths the unit tests
 // can afford; the perft tool checks the deep ones.
@@ -38,7 +27,7 @@ TEST(Perft, StandardPositions) {
     };
     for (const Case& c : cases) {
         auto board = testing::makeBoard(c.fen);
-        EXPECT_EQ(perft(*board, c.depth), c.nodes) << c.fen;
+        EXPECT_EQ(perftCount(*board, c.depth), c.nodes) << c.fen;
         EXPECT_EQ(board->undoCount, 0);
         EXPECT_EQ(board->searchPly, 0);
     }
