@@ -27,8 +27,9 @@ int Search::alphaBeta(int depth, int upper, int lower) {
     // Step 2. The horizon: the quiescence node counts itself.
     if (depth <= 0) return quiesce(upper, lower);
 
-    ++nodeCount;
+    countNode();
     pvLength[ply] = ply;
+    if (aborted) return 0;
 
     // Step 3. Draws by repetition and the table limits, never at the root.
     if (ply > 0) {
@@ -50,6 +51,7 @@ int Search::alphaBeta(int depth, int upper, int lower) {
         foundLegal = true;
         const int x = -alphaBeta(depth - 1, -lower, -upper);
         b.takeBack();
+        if (aborted) return 0;
         if (x > lower) {
             int& history = historyTable[move.from][move.to];
             history = wrapToInt32(static_cast<std::int64_t>(history) + depth);
@@ -73,8 +75,9 @@ int Search::quiesce(int upper, int lower) {
     Board& b = *board;
     const int ply = b.searchPly;
 
-    ++nodeCount;
+    countNode();
     pvLength[ply] = ply;
+    if (aborted) return 0;
 
     if (ply >= MAX_SEARCH_PLY || b.undoCount >= MAX_UNDO) return b.evaluate();
 
@@ -92,6 +95,7 @@ int Search::quiesce(int upper, int lower) {
         if (!b.makeMove(move)) continue;
         const int x = -quiesce(-lower, -upper);
         b.takeBack();
+        if (aborted) return 0;
         if (x > lower) {
             if (x >= upper) return upper;
             lower = x;
@@ -99,6 +103,11 @@ int Search::quiesce(int upper, int lower) {
         }
     }
     return lower;
+}
+
+void Search::countNode() {
+    ++nodeCount;
+    if (abortTime != NO_ABORT && nodeCount % ABORT_CHECK_NODES == 0 && clock() >= abortTime) aborted = true;
 }
 
 // While the search is still on the previous iteration's line, that line's move

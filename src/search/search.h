@@ -16,6 +16,8 @@ constexpr int MAX_ITERATION_DEPTH = 31;
 constexpr int MAX_SEARCH_PLY = 63;
 constexpr int MAX_UNDO = 499;
 constexpr int PV_MOVE_BONUS = 1000000;
+constexpr std::int64_t NO_ABORT = INT64_MAX;
+constexpr std::int64_t ABORT_CHECK_NODES = 1024;
 
 // The one search object: principal-variation table, node count, history
 // table and the per-depth time predictions of the timed path.
@@ -32,6 +34,13 @@ struct Search {
     Board* board = nullptr;
     int iterationDepth = 0;
     bool followPv = false;
+
+    // Guard against losing on time: an iteration of the timed path that runs
+    // on until abortTime is abandoned, and the move of the last complete
+    // iteration is played. The tree looks at the clock only every
+    // ABORT_CHECK_NODES nodes, and only when abortTime is set.
+    std::int64_t abortTime = NO_ABORT;
+    bool aborted = false;
 
     // Where thinking lines and book messages go, the book asked before a
     // timed search, and the clock (replaceable in tests).
@@ -65,6 +74,8 @@ struct Search {
     // Clears the state of one search: ply, nodes, principal variation, history.
     void resetForSearch(Board& board);
     void printThinkingLine(int depth, int score, std::int64_t elapsedMillis);
+    // Counts a node and, every ABORT_CHECK_NODES nodes, checks the clock.
+    void countNode();
 };
 
 }  // namespace kestrova

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <ostream>
 
 #include "book/book.h"
@@ -20,12 +21,25 @@ int moveBudget(int movesInControl, int increment, int movesPerControl, int timeL
     return wrapToInt32(static_cast<std::int64_t>(increment) + spare / 30);
 }
 
+// The longest a timed move may take before its running iteration is
+// abandoned: a few budgets, but never more than a third of the clock, or half
+// of it on the last move of a control, whose budget is already that large.
+// An iteration that overruns its prediction by this much would otherwise
+// lose the game on time.
+int abandonAfter(int budget, int timeLeft) {
+    const std::int64_t severalBudgets = std::int64_t{budget} * 5;
+    const std::int64_t thirdOfClock = timeLeft / 3;
+    return static_cast<int>(std::max<std::int64_t>(budget, std::min(severalBudgets, thirdOfClock)));
+}
+
 }  // namespace
 
 void Search::resetForSearch(Board& position) {
     board = &position;
     position.searchPly = 0;
     nodeCount = 0;
+    abortTime = NO_ABORT;
+    aborted = false;
     for (auto& row : pvTable) {
         for (Move& move : row) move = NO_MOVE;
     }
@@ -58,20 +72,31 @@ void Search::think(bool post, int movesInControl, int increment, int movesPerCon
     if (post) printThinkingLine(iterationDepth, score, clock() - start);
     ++iterationDepth;
 
+    // Later iterations are abandoned if they would run far past the budget.
+    abortTime = start + abandonAfter(budget, timeLeft);
+    Move lastComplete = pvTable[0][0];
+
     // Step 4. Deepen while the prediction for the next depth fits before the
-    // deadline; the clock is read only between iterations.
+    // deadline; inside an iteration the clock is only watched for abandoning.
     for (;;) {
-        if (deadline - clock() <= timeEstimate[iterationDepth]) return;
+        if (deadline - clock() <= timeEstimate[iterationDepth]) break;
         followPv = true;
         t0 = clock();
         score = alphaBeta(iterationDepth, INFINITY_SCORE, -INFINITY_SCORE);
         t1 = clock();
         recordDepthTime(wrapToInt32(t1 - t0), iterationDepth);
+        if (aborted) {
+            // The time so far is recorded, as the least the depth takes; the
+            // move is the last complete iteration's, and nothing is posted.
+            pvTable[0][0] = lastComplete;
+            break;
+        }
+        lastComplete = pvTable[0][0];
         if (post) printThinkingLine(iterationDepth, score, clock() - start);
         ++iterationDepth;
-        if (score > MATE_THRESHOLD || score < -MATE_THRESHOLD || iterationDepth > MAX_ITERATION_DEPTH)
-            return;
+        if (score > MATE_THRESHOLD || score < -MATE_THRESHOLD || iterationDepth > MAX_ITERATION_DEPTH) break;
     }
+    abortTime = NO_ABORT;
 }
 
 void Search::searchToDepth(Board& position, int maxDepth, bool post) {

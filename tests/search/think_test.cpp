@@ -310,5 +310,45 @@ TEST_F(ThinkTest, BookMoveIsPlayedWithoutSearching) {
     EXPECT_EQ(search->historyTable[1][2], 0);
 }
 
+// A clock that stands still at the root and between iterations, and jumps far
+// ahead inside the tree once depth 4 is under way: an iteration that would
+// overrun by minutes.
+const Search* runawaySearch = nullptr;
+std::int64_t runawayClock() {
+    const bool deepInTree = runawaySearch->iterationDepth >= 4 && runawaySearch->board->searchPly > 0;
+    return deepInTree ? 10'000'000 : 0;
+}
+
+TEST_F(ThinkTest, RunawayIterationIsAbandonedForTheLastCompleteOne) {
+    setPosition(INITIAL);
+    runawaySearch = search.get();
+    search->clock = &runawayClock;
+
+    // No book, 300 s on the clock and no increment: a budget of 10 s.
+    search->think(true, 0, 0, 0, 300000, *board, false);
+    const std::vector<std::string> posted = lines(out.str());
+    ASSERT_EQ(posted.size(), 3u) << out.str();
+    for (int depth = 1; depth <= 3; ++depth) EXPECT_EQ(posted[depth - 1].rfind(std::to_string(depth) + " ", 0), 0u);
+
+    // The move is the first of depth 3's line, the Board is back at the root,
+    // and the abandoned depth counts as measured at least that long.
+    std::istringstream words(posted[2]);
+    std::string word;
+    for (int i = 0; i < 5; ++i) words >> word;
+    EXPECT_EQ(search->bestMove().moveText(), word);
+    EXPECT_EQ(board->searchPly, 0);
+    EXPECT_EQ(board->undoCount, 0);
+    EXPECT_TRUE(search->depthTimed[4]);
+    EXPECT_EQ(search->abortTime, NO_ABORT);
+
+    // The fixed-depth path never abandons an iteration.
+    out.str("");
+    setPosition(INITIAL);
+    search->searchToDepth(*board, 5, true);
+    EXPECT_EQ(lines(out.str()).size(), 5u) << out.str();
+    search->clock = &replayClock;
+}
+
+
 }  // namespace
 }  // namespace kestrova::testing
