@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Real games under XBoard: kestrova against fairymax, headless, at two fast
 # clocks (moves per session, then increment). Fails unless every game ends
-# normally: no engine crash or exit, no illegal or rejected move, no time
-# forfeit, no result claim by kestrova that the game's result contradicts.
+# normally: no engine crash or early exit, no illegal or rejected move, no
+# loss on time by kestrova, no result claim by kestrova that the game's result
+# contradicts. (A loss on time by fairymax is reported, not failed: its exit
+# record tells a crash from a slow clock.)
 #
 # usage: xboard_match.sh KESTROVA [OUTDIR [GAMES_PER_CLOCK [MAX_MOVES]]]
 #   OUTDIR           where the PGN, the debug logs and the engine exit records
 #                    go (default: a new temporary directory, printed)
 #   GAMES_PER_CLOCK  games at each clock, colours alternating (default 2)
-#   MAX_MOVES        XBoard calls a draw after this many moves (default 80,
+#   MAX_MOVES        XBoard calls a draw after this many moves (default 60,
 #                    0 plays every game out)
 # Clocks can be changed through LEVEL_TC, LEVEL_MPS, INC_TC and INC_SECONDS;
 # CLOCKS="level" or CLOCKS="increment" plays only one of the two matches.
@@ -23,8 +25,8 @@ fi
 engine=$(realpath -e "$1") || { echo "no engine at $1" >&2; exit 2; }
 outdir=${2:-}
 games=${3:-2}
-maxMoves=${4:-80}
-levelTc=${LEVEL_TC:-0:06}
+maxMoves=${4:-60}
+levelTc=${LEVEL_TC:-0:05}
 levelMps=${LEVEL_MPS:-10}
 incTc=${INC_TC:-0:04}
 incSeconds=${INC_SECONDS:-0.1}
@@ -36,7 +38,7 @@ fi
 mkdir -p "$outdir"
 outdir=$(realpath -e "$outdir")
 echo "match output in $outdir"
-rm -f "$outdir/kestrova-stderr.txt"
+rm -f "$outdir"/kestrova-stderr.txt "$outdir"/fairymax-stderr.txt
 
 export PATH="$PATH:/usr/games"
 for tool in xboard fairymax xvfb-run timeout; do
@@ -44,33 +46,41 @@ for tool in xboard fairymax xvfb-run timeout; do
 done
 fairymax=$(command -v fairymax)
 
-# The wrapper records how each kestrova process ends. SIGINT is passed on (the
-# engine must ignore it). SIGTERM, which XBoard sends straight after "quit",
-# is held back: the engine reads "quit" only when the search it may still be
-# running has ended, so a clean exit shows as 0, and an engine still running
-# 30 seconds later is killed and shows as 137.
-wrapper="$outdir/kestrova-wrapper"
-cat >"$wrapper" <<EOF
+# Each engine runs under a wrapper that records how every process of it ends.
+# SIGINT is passed on (both engines ignore it). SIGTERM, which XBoard sends
+# straight after "quit", is held back: kestrova reads "quit" only when the
+# search it may still be running has ended, so a clean exit shows as 0, and
+# an engine still running 30 seconds later is killed and shows as 137.
+make_wrapper() {
+    local name=$1 program=$2
+    local wrapper="$outdir/$name-wrapper"
+    cat >"$wrapper" <<EOF
 #!/usr/bin/env bash
-exits="$outdir/kestrova-exits.txt"
+exits="$outdir/$name-exits.txt"
 # The subshell gives the engine the default SIGINT action that a background
 # job would otherwise lose, and the wrapper's standard input.
-( trap - INT QUIT; exec "$engine" 2>>"$outdir/kestrova-stderr.txt" ) <&0 &
+( trap - INT QUIT; exec "$program" 2>>"$outdir/$name-stderr.txt" ) <&0 &
 pid=\$!
 echo "start \$pid" >>"\$exits"
 trap 'kill -INT \$pid 2>/dev/null' INT
 killer=
 trap '(sleep 30; kill -KILL \$pid 2>/dev/null) >/dev/null 2>&1 & killer=\$!' TERM
-while :; do
+# wait also returns when a trap runs; the engine's own status comes from
+# waiting once more after it has gone.
+while kill -0 \$pid 2>/dev/null; do
     wait \$pid
-    status=\$?
-    kill -0 \$pid 2>/dev/null || break
 done
+wait \$pid
+status=\$?
 [[ -n "\$killer" ]] && kill \$killer 2>/dev/null
 echo "exit \$pid \$status" >>"\$exits"
 exit \$status
 EOF
-chmod +x "$wrapper"
+    chmod +x "$wrapper"
+    echo "$wrapper"
+}
+kestrovaWrapper=$(make_wrapper kestrova "$engine")
+fairymaxWrapper=$(make_wrapper fairymax "$fairymax")
 
 failures=0
 running=
@@ -88,7 +98,7 @@ run_match() {
     shift
     local pgn="$outdir/$name.pgn"
     local log="$outdir/$name.debug"
-    rm -f "$pgn" "$log" "$outdir/kestrova-exits.txt"
+    rm -f "$pgn" "$log" "$outdir"/kestrova-exits.txt "$outdir"/fairymax-exits.txt
     local limit=$((games * 240 + 60))
 
     echo "== $name: $games games, clock $*"
@@ -97,7 +107,7 @@ run_match() {
     HOME="$outdir" timeout -k 10 "$limit" xvfb-run -a \
         xboard -noGUI -popupExitMessage false -saveSettingsOnExit false \
         -debug -nameOfDebugFile "$log" -engineDebugOutput 1 \
-        -fcp "$wrapper" -fd "$outdir" -scp "$fairymax" -sd "$outdir" \
+        -fcp "$kestrovaWrapper" -fd "$outdir" -scp "$fairymaxWrapper" -sd "$outdir" \
         -firstProtocolVersion 2 -secondProtocolVersion 2 \
         -secondComputerString "" \
         -mg "$games" -reuse -reuse2 -xponder "$@" \
@@ -112,37 +122,71 @@ run_match() {
     [[ $rc -eq 124 || $rc -eq 137 ]] && fail "$name: XBoard did not finish within ${limit}s"
     [[ -s "$pgn" ]] && pgns+=("$pgn")
     check_match "$name" "$pgn" "$log"
-    [[ -f "$outdir/kestrova-exits.txt" ]] && mv "$outdir/kestrova-exits.txt" "$outdir/$name.exits"
-    check_exits "$name" "$outdir/$name.exits"
+    local program
+    for program in kestrova fairymax; do
+        [[ -f "$outdir/$program-exits.txt" ]] &&
+            mv "$outdir/$program-exits.txt" "$outdir/$name.$program.exits"
+        check_exits "$name" "$program" "$outdir/$name.$program.exits"
+    done
 }
 
 check_match() {
     local name=$1 pgn=$2 log=$3
+    local -a results=()
     if [[ ! -s "$pgn" ]]; then
         fail "$name: no PGN written"
         return
     fi
 
-    # One result per game: "{comment} 1-0" at the end of its move text.
-    local results
-    results=$(grep -E '^\[Result ' "$pgn" | sed -E 's/^\[Result "(.*)"\]$/\1/')
+    # Per game: kestrova's colour, the result and the comment before the
+    # result at the end of the move text (XBoard may wrap it over two lines).
+    local games_found
+    games_found=$(awk '
+        function finish() {
+            if (result == "") return
+            ending = moves
+            gsub(/[ \t\r]+/, " ", ending)
+            if (match(ending, /\{[^{}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/))
+                ending = substr(ending, RSTART, RLENGTH)
+            else
+                ending = "(no comment) " result
+            print colour "\t" result "\t" ending
+            result = ""; moves = ""
+        }
+        /^\[Event / { finish() }
+        /^\[White / { colour = ($0 ~ /Kestrova/) ? "white" : "black" }
+        /^\[Result / { result = $0; sub(/^\[Result "/, "", result); sub(/"\]$/, "", result) }
+        !/^\[/ { moves = moves " " $0 }
+        END { finish() }' "$pgn")
     local played
-    played=$(grep -c . <<<"$results")
+    played=$(grep -c . <<<"$games_found")
     [[ $played -eq $games ]] || fail "$name: $played games in the PGN, $games expected"
-    if grep -qx '\*' <<<"$results"; then fail "$name: a game has no result"; fi
 
-    local endings
-    endings=$(grep -oE '\{[^{}]*\} +(1-0|0-1|1/2-1/2|\*)' "$pgn")
-    echo "$endings" | sed 's/^/   /'
-    local bad
-    bad=$(grep -iE 'time|forfeit|illegal|false|exit|crash|unexpected|disconnect|abort|error' <<<"$endings")
-    [[ -n "$bad" ]] && fail "$name: abnormal endings: $(tr '\n' ' ' <<<"$bad")"
+    local index=0 colour result ending loser
+    while IFS=$'\t' read -r colour result ending; do
+        [[ -z "$colour" ]] && continue
+        index=$((index + 1))
+        results[$index]=$result
+        echo "   game $index, kestrova $colour: $ending"
+        [[ "$result" == "*" ]] && fail "$name: game $index has no result"
+        if [[ "$ending" =~ (White|Black)\ wins\ on\ time ]]; then
+            loser=$([[ ${BASH_REMATCH[1]} == White ]] && echo black || echo white)
+            if [[ $loser == "$colour" ]]; then
+                fail "$name: game $index: kestrova lost on time"
+            else
+                echo "   (fairymax lost on time; its exit record shows whether it crashed)"
+            fi
+        elif grep -qiE 'forfeit|illegal|false|exit|crash|unexpected|disconnect|abort|error' <<<"$ending"; then
+            fail "$name: game $index ended abnormally: $ending"
+        fi
+    done <<<"$games_found"
 
     if [[ ! -s "$log" ]]; then
         fail "$name: no debug log"
         return
     fi
     # Moves either engine refused, and typed moves kestrova did not know.
+    local bad
     bad=$(grep -E '<(first|second) *: *Illegal move' "$log")
     [[ -n "$bad" ]] && fail "$name: refused moves: $(head -3 <<<"$bad" | tr '\n' ' ')"
     bad=$(grep -E '<first *: *Unknown command: [a-h][1-8][a-h][1-8]' "$log")
@@ -155,28 +199,28 @@ check_match() {
         /<first *: *(1-0|0-1|1\/2-1\/2) \{/ {
             sub(/.*<first *: */, ""); print game, $0
         }' "$log")
-    local game claim result
+    local game claim
     while read -r game claim; do
         [[ -z "$game" ]] && continue
-        result=$(sed -n "${game}p" <<<"$results")
+        result=${results[$game]:-none}
         [[ "${claim%% *}" == "$result" ]] ||
             fail "$name: game $game: kestrova claimed \"$claim\", the game ended $result"
     done <<<"$claims"
 }
 
 check_exits() {
-    local name=$1 exits=$2
+    local name=$1 program=$2 exits=$3
     if [[ ! -f "$exits" ]]; then
-        fail "$name: kestrova never started"
+        fail "$name: $program never started"
         return
     fi
     local starts ends
     starts=$(grep -c '^start ' "$exits")
     ends=$(grep -c '^exit ' "$exits")
-    [[ $starts -eq $ends ]] || fail "$name: $starts kestrova starts but $ends exits recorded"
+    [[ $starts -eq $ends ]] || fail "$name: $starts $program starts but $ends exits recorded"
     local bad
     bad=$(grep -E '^exit [0-9]+ [1-9]' "$exits")
-    [[ -n "$bad" ]] && fail "$name: kestrova ended abnormally: $(tr '\n' ' ' <<<"$bad")"
+    [[ -n "$bad" ]] && fail "$name: $program ended abnormally: $(tr '\n' ' ' <<<"$bad")"
 }
 
 for clock in $clocks; do
