@@ -141,9 +141,6 @@ struct Board {
     int whiteShieldScore(int fileIndex) const;
     int blackShieldScore(int fileIndex) const;
 
-    // Root moves of the game position (valid after generateMoves at ply 0).
-    int rootMoveCount() const { return firstMove[1]; }
-
    private:
     int ownHistory_[64][64] = {};
     bool* depthTimed_ = nullptr;
