@@ -95,19 +95,17 @@ bool plausibleEpSquare(const Board& b, int e) {
            b.squareColor[e] == EMPTY && b.squareColor[startSquare] == EMPTY;
 }
 
-// One king per colour, no pawn on a back rank, room in every list, and the
-// side not to move not in check.
-bool playable(Board& b) {
-    for (int s = 0; s < 64; ++s) {
-        if (b.squarePiece[s] == PAWN && (s < 8 || s >= 56)) return false;
-    }
+// One king per colour, no pawn on a back rank and room in every list: what
+// the piece lists and the generators need before anything else is asked.
+bool squaresPlayable(const Board& b) {
     int counts[2][6] = {};
     for (int s = 0; s < 64; ++s) {
-        if (b.squarePiece[s] != EMPTY && ++counts[b.squareColor[s]][b.squarePiece[s]] > MAX_PER_TYPE) return false;
+        const int piece = b.squarePiece[s];
+        if (piece == EMPTY) continue;
+        if (piece == PAWN && (s < 8 || s >= 56)) return false;
+        if (++counts[b.squareColor[s]][piece] > MAX_PER_TYPE) return false;
     }
-    if (counts[WHITE][KING] != 1 || counts[BLACK][KING] != 1) return false;
-    b.rebuildFromSquares();
-    return !b.inCheck(b.otherSide);
+    return counts[WHITE][KING] == 1 && counts[BLACK][KING] == 1;
 }
 
 }  // namespace
@@ -148,7 +146,12 @@ bool setupFromFen(std::string_view fen, Board& b, std::ostream& out) {
                 b.epSquare = squareFromChars(r.text[ep], r.text[ep + 1]);
             }
         }
-        ok = playable(b);
+        // The piece lists from the squares; the side not to move must not be in check.
+        ok = squaresPlayable(b);
+        if (ok) {
+            b.rebuildFromSquares();
+            ok = !b.inCheck(b.otherSide);
+        }
     }
     if (!ok) {
         out << BAD_FEN << std::flush;
@@ -163,8 +166,6 @@ bool setupFromFen(std::string_view fen, Board& b, std::ostream& out) {
     b.whiteCastled = !(b.castleRights & (CASTLE_WHITE_KINGSIDE | CASTLE_WHITE_QUEENSIDE));
     b.blackCastled = !(b.castleRights & (CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE));
 
-    // 8. Lists and root material from the squares.
-    b.rebuildFromSquares();
     b.computeRootMaterial();
     return true;
 }

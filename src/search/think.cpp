@@ -55,7 +55,6 @@ void Search::think(bool post, int movesInControl, int increment, int movesPerCon
     if (!pvTable[0][0].isNone()) return;
 
     // Step 2. The budget fixes the deadline before the first iteration.
-    board = &position;
     const std::int64_t start = clock();
     const int budget = moveBudget(movesInControl, increment, movesPerControl, timeLeft);
     const std::int64_t deadline = start + budget;
@@ -100,7 +99,6 @@ void Search::think(bool post, int movesInControl, int increment, int movesPerCon
 }
 
 void Search::searchToDepth(Board& position, int maxDepth, bool post) {
-    board = &position;
     startTime = clock();
     resetForSearch(position);
 
