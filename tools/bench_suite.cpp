@@ -67,10 +67,8 @@ const int benchPositionCount = static_cast<int>(sizeof benchPositions / sizeof b
 
 BenchResult runBench(int depth) {
     BenchResult result;
-    std::ostringstream discard;
-    auto search = std::make_unique<Search>(discard);
+    auto search = std::make_unique<Search>();
     auto board = std::make_unique<Board>();
-    board->linkSearchTables(search->historyTable, search->depthTimed);
 
     const std::int64_t start = wallClockMillis();
     for (int i = 0; i < benchPositionCount; ++i) {
@@ -85,9 +83,9 @@ BenchResult runBench(int depth) {
         board->searchPly = 0;
         board->generateMoves();
 
-        search->searchToDepth(*board, depth, false);
-        result.entries.push_back({&position, search->nodeCount, search->bestMove()});
-        result.totalNodes += search->nodeCount;
+        const SearchResult searched = search->run(*board, SearchLimits{depth}, nullptr);
+        result.entries.push_back({&position, searched.nodes, searched.bestMove});
+        result.totalNodes += searched.nodes;
     }
     result.elapsedMillis = wallClockMillis() - start;
     return result;

@@ -14,7 +14,7 @@ void PieceList::rebuild(const Board& board) {
     }
 }
 
-Board::Board() : historyTable(ownHistory_) {
+Board::Board() {
     buildRayTables();
     buildReachTables();
     std::copy(std::begin(initialColor), std::end(initialColor), squareColor);
@@ -29,11 +29,6 @@ void Board::rebuildFromSquares() {
     for (int s = 0; s < 64; ++s) {
         if (squarePiece[s] != EMPTY) occupied |= std::uint64_t{1} << s;
     }
-}
-
-void Board::linkSearchTables(int (*history)[64], bool* depthTimedFlags) {
-    historyTable = history;
-    depthTimed_ = depthTimedFlags;
 }
 
 namespace {
@@ -109,7 +104,6 @@ void Board::newGame() {
     std::copy(std::begin(initialPiece), std::end(initialPiece), squarePiece);
     rebuildFromSquares();
     computeRootMaterial();
-    if (depthTimed_ != nullptr) std::fill(depthTimed_, depthTimed_ + 64, false);
     sideToMove = WHITE;
     otherSide = BLACK;
     castleRights = 15;

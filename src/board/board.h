@@ -10,6 +10,10 @@ namespace kestrova {
 
 struct Board;
 
+// History scores of quiet moves, indexed [from][to]: raised by the search,
+// read by the move generator.
+using HistoryTable = int[64][64];
+
 // The squares of every man, one list per colour and type. Readers walk the
 // lists in slot order, so the order is part of the engine's behaviour: a
 // moving man keeps its slot, a removed man's slot takes the last entry, and
@@ -77,10 +81,6 @@ struct Board {
     UndoRecord undoStack[UNDO_STACK_SIZE];
     int firstMove[MAX_PLIES] = {};
 
-    // The Search's history table, shared rather than copied; until a Search
-    // is linked the Board uses a zeroed table of its own.
-    int (*historyTable)[64];
-
     int bishopRays[64][4][8];
     int rookRays[64][4][8];
     // The squares of each ray as a bit set.
@@ -111,10 +111,6 @@ struct Board {
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
-    // Share the Search's history table and the per-depth timing flags that
-    // every new game clears.
-    void linkSearchTables(int (*history)[64], bool* depthTimedFlags);
-
     void buildRayTables();
     void buildReachTables();
     void newGame();
@@ -123,8 +119,13 @@ struct Board {
     void computeRootMaterial();
 
     // Move generation: the moves of sideToMove for ply searchPly, stored from
-    // firstMove[searchPly] up to firstMove[searchPly + 1].
+    // firstMove[searchPly] up to firstMove[searchPly + 1]. Quiet moves and en
+    // passant are ordered by the search's history scores; without them (game
+    // moves, tools) they score 0. The captures variant lists captures, queen
+    // promotions and en passant only.
+    void generateMoves(const HistoryTable& history);
     void generateMoves();
+    void generateCaptures(const HistoryTable& history);
     void generateCaptures();
 
     bool isAttacked(int bySide, int square) const;
@@ -140,10 +141,6 @@ struct Board {
     bool isInsufficientMaterial() const;
     int whiteShieldScore(int fileIndex) const;
     int blackShieldScore(int fileIndex) const;
-
-   private:
-    int ownHistory_[64][64] = {};
-    bool* depthTimed_ = nullptr;
 };
 
 }  // namespace kestrova

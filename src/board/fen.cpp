@@ -1,5 +1,6 @@
 #include "board/fen.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "board/board.h"
@@ -34,7 +35,7 @@ struct FenReader {
 
 // 2. Placement, row by row. False when the text ends or a man would land
 // outside the board.
-bool readPlacement(FenReader& r, Board& b, std::ostream& out) {
+bool readPlacement(FenReader& r, Board& b, std::ostream& out, bool& reported) {
     for (int row = 0; row < 8; ++row) {
         int column = 0;
         for (;;) {
@@ -59,7 +60,8 @@ bool readPlacement(FenReader& r, Board& b, std::ostream& out) {
                 break;
             }
             if (column > 7) {
-                out << BAD_FEN << std::flush;
+                if (!reported) out << BAD_FEN << std::flush;
+                reported = true;
                 ++r.pos;
                 break;
             }
@@ -95,17 +97,30 @@ bool plausibleEpSquare(const Board& b, int e) {
            b.squareColor[e] == EMPTY && b.squareColor[startSquare] == EMPTY;
 }
 
-// One king per colour, no pawn on a back rank and room in every list: what
-// the piece lists and the generators need before anything else is asked.
+// Men that no game can have: more than eight pawns or sixteen men of a
+// colour, or more promoted men than pawns gone (a queen beyond the first, a
+// rook, bishop or knight beyond the second).
+bool materialReachable(const int (&counts)[6]) {
+    int men = 0;
+    for (int n : counts) men += n;
+    const int promoted = std::max(0, counts[QUEEN] - 1) + std::max(0, counts[ROOK] - 2) +
+                         std::max(0, counts[BISHOP] - 2) + std::max(0, counts[KNIGHT] - 2);
+    return counts[PAWN] <= 8 && men <= 16 && promoted <= 8 - counts[PAWN];
+}
+
+// One king per colour, no pawn on a back rank and material a game can reach
+// (which leaves room in every list): what the piece lists and the generators
+// need before anything else is asked.
 bool squaresPlayable(const Board& b) {
     int counts[2][6] = {};
     for (int s = 0; s < 64; ++s) {
         const int piece = b.squarePiece[s];
         if (piece == EMPTY) continue;
         if (piece == PAWN && (s < 8 || s >= 56)) return false;
-        if (++counts[b.squareColor[s]][piece] > MAX_PER_TYPE) return false;
+        ++counts[b.squareColor[s]][piece];
     }
-    return counts[WHITE][KING] == 1 && counts[BLACK][KING] == 1;
+    return counts[WHITE][KING] == 1 && counts[BLACK][KING] == 1 && materialReachable(counts[WHITE]) &&
+           materialReachable(counts[BLACK]);
 }
 
 }  // namespace
@@ -120,7 +135,8 @@ bool setupFromFen(std::string_view fen, Board& b, std::ostream& out) {
     b.epSquare = -1;
 
     FenReader r{fen};
-    bool ok = readPlacement(r, b, out) && !r.atEnd();
+    bool reported = false;
+    bool ok = readPlacement(r, b, out, reported) && !r.atEnd();
     if (ok) {
         // 3. Side to move.
         const std::size_t sidePos = r.pos;
@@ -154,7 +170,7 @@ bool setupFromFen(std::string_view fen, Board& b, std::ostream& out) {
         }
     }
     if (!ok) {
-        out << BAD_FEN << std::flush;
+        if (!reported) out << BAD_FEN << std::flush;
         b.newGame();
         return false;
     }

@@ -10,9 +10,11 @@ struct Board;
 // Writes the position of a FEN text (placement, side, castling, en passant;
 // the two counters are ignored) into a Board on which newGame has just run.
 // A row that describes more than eight squares prints "Bad FEN!" and the
-// set-up goes on. A text that gives no playable position prints "Bad FEN!",
-// leaves the Board as newGame set it up and returns false. The caller turns
-// the book off and generates the moves either way.
+// set-up goes on. A text that gives no playable position (no position at all,
+// a wrong number of kings, a pawn on a back rank, material no game can reach,
+// the side not to move in check) prints "Bad FEN!", leaves the Board as
+// newGame set it up and returns false. "Bad FEN!" is printed once at most.
+// The caller turns the book off and generates the moves either way.
 bool setupFromFen(std::string_view fen, Board& board, std::ostream& out);
 
 }  // namespace kestrova

@@ -41,14 +41,13 @@ struct MoveWriter {
 // The two generators share one walk over the men; Captures selects the
 // quiescence variant (captures, queen promotions and en passant only).
 template <bool Captures>
-static void generate(Board& b) {
+static void generate(Board& b, const HistoryTable& history) {
     const int ply = b.searchPly;
     MoveWriter w{b.moveStack + b.firstMove[ply], 0};
     const int side = b.sideToMove;
     const int xside = b.otherSide;
     const int* color = b.squareColor;
     const int* piece = b.squarePiece;
-    int (*history)[64] = b.historyTable;
     const PieceList& lists = b.pieceLists;
     int mobility = 0;
 
@@ -203,8 +202,16 @@ static void generate(Board& b) {
     if (!Captures) b.mobility[side] = mobility;
 }
 
-void Board::generateMoves() { generate<false>(*this); }
+namespace {
+constexpr HistoryTable NO_HISTORY = {};
+}
 
-void Board::generateCaptures() { generate<true>(*this); }
+void Board::generateMoves(const HistoryTable& history) { generate<false>(*this, history); }
+
+void Board::generateMoves() { generate<false>(*this, NO_HISTORY); }
+
+void Board::generateCaptures(const HistoryTable& history) { generate<true>(*this, history); }
+
+void Board::generateCaptures() { generate<true>(*this, NO_HISTORY); }
 
 }  // namespace kestrova

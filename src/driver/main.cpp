@@ -1,7 +1,8 @@
 #include <csignal>
 #include <iostream>
 
-#include "driver/engine.h"
+#include "driver/xboard.h"
+#include "engine/game.h"
 
 int main() {
     // The front end interrupts its engines with SIGINT; the protocol's
@@ -10,7 +11,8 @@ int main() {
     // Output is flushed line by line; the C streams need not be kept in step.
     std::ios::sync_with_stdio(false);
 
-    kestrova::Main program(std::cin, std::cout);
-    program.run();
+    kestrova::Game game;
+    kestrova::XBoard protocol(std::cin, std::cout, game);
+    protocol.run();
     return 0;
 }

@@ -6,7 +6,7 @@
 
 namespace kestrova {
 
-Search::Search(std::ostream& output) : out(&output), clock(&wallClockMillis) {
+Search::Search() : clock(&wallClockMillis) {
     // The member initialisers zero every table; a default Move is "none".
     clearDepthTimed();
 }
@@ -39,7 +39,7 @@ int Search::alphaBeta(int depth, int upper, int lower) {
     if (b.undoCount >= MAX_UNDO) return b.evaluate();
 
     // Step 4. List the moves, previous principal variation first.
-    b.generateMoves();
+    b.generateMoves(historyTable);
     boostPvMove();
 
     // Step 5. Search the moves, best remaining ordering score first.
@@ -86,7 +86,7 @@ int Search::quiesce(int upper, int lower) {
     if (standPat >= upper) return upper;
     if (standPat > lower) lower = standPat;
 
-    b.generateCaptures();
+    b.generateCaptures(historyTable);
     boostPvMove();
 
     for (int i = b.firstMove[ply]; i < b.firstMove[ply + 1]; ++i) {

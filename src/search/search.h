@@ -1,32 +1,36 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 
 #include "board/board.h"
 #include "board/move.h"
+#include "search/search_result.h"
 
 namespace kestrova {
-
-class OpeningBook;
 
 constexpr int INFINITY_SCORE = 10000;
 constexpr int MATE_THRESHOLD = 9000;
 constexpr int MAX_ITERATION_DEPTH = 31;
 constexpr int MAX_SEARCH_PLY = 63;
-constexpr int MAX_UNDO = 499;
+// A node whose undo stack could not hold the deepest line below it (one
+// record per ply up to MAX_SEARCH_PLY) returns its static evaluation. The
+// limit sits at the top of the stack, so any game the stack holds is searched.
+constexpr int MAX_UNDO = UNDO_STACK_SIZE - MAX_PLIES;
 constexpr int PV_MOVE_BONUS = 1000000;
 constexpr std::int64_t NO_ABORT = INT64_MAX;
 constexpr std::int64_t ABORT_CHECK_NODES = 1024;
 
+static_assert(MAX_UNDO + MAX_SEARCH_PLY < UNDO_STACK_SIZE, "a search line must fit on the undo stack");
+
 // The one search object: principal-variation table, node count, history
-// table and the per-depth time predictions of the timed path.
+// table and the per-depth time predictions of the timed path. The history
+// lives for one search; the predictions for one game (clearDepthTimed).
 struct Search {
     Move pvTable[64][64];
     std::int64_t nodeCount = 0;
     std::int64_t startTime = 0;
     int pvLength[64] = {};
-    int historyTable[64][64] = {};
+    HistoryTable historyTable = {};
     int depthTimes[64][3] = {};
     int depthTimeSlot[64] = {};
     int timeEstimate[64] = {};
@@ -36,31 +40,23 @@ struct Search {
     bool followPv = false;
 
     // Guard against losing on time: an iteration of the timed path that runs
-    // on until abortTime is abandoned, and the move of the last complete
-    // iteration is played. The tree looks at the clock only every
+    // on until abortTime is abandoned. The tree looks at the clock only every
     // ABORT_CHECK_NODES nodes, and only when abortTime is set.
     std::int64_t abortTime = NO_ABORT;
     bool aborted = false;
 
-    // Where thinking lines and book messages go, the book asked before a
-    // timed search, and the clock (replaceable in tests).
-    std::ostream* out = nullptr;
-    OpeningBook* book = nullptr;
+    // The clock, in milliseconds (replaceable in tests).
     std::int64_t (*clock)() = nullptr;
 
-    explicit Search(std::ostream& output);
+    Search();
 
-    // Timed path: book first, then iterative deepening under the move's time
-    // budget. The chosen move is left in pvTable[0][0].
-    void think(bool post, int movesInControl, int increment, int movesPerControl, int timeLeft,
-               Board& board, bool useBook);
-
-    // Fixed-depth path: depths 1 .. maxDepth, no clock limit.
-    void searchToDepth(Board& board, int maxDepth, bool post);
-
-    Move bestMove() const { return pvTable[0][0]; }
+    // Searches the Board's position within the limits and reports every
+    // finished iteration to the reporter, if there is one. The Board is left
+    // at the root as it was given.
+    SearchResult run(Board& board, const SearchLimits& limits, SearchReporter* reporter);
 
     void recordDepthTime(int elapsed, int depth);
+    // Forgets the measured depths: the next game predicts afresh.
     void clearDepthTimed();
 
     int alphaBeta(int depth, int upper, int lower);
@@ -73,9 +69,17 @@ struct Search {
 
     // Clears the state of one search: ply, nodes, principal variation, history.
     void resetForSearch(Board& board);
-    void printThinkingLine(int depth, int score, std::int64_t elapsedMillis);
     // Counts a node and, every ABORT_CHECK_NODES nodes, checks the clock.
     void countNode();
+
+   private:
+    // Iterative deepening under a time budget.
+    SearchResult think(Board& board, const SearchLimits& limits, SearchReporter* reporter);
+    // Exactly depths 1 .. maxDepth, no clock limit.
+    SearchResult searchToDepth(Board& board, int maxDepth, SearchReporter* reporter);
+    void report(SearchReporter* reporter, int depth, int score, std::int64_t elapsedMillis) const;
+    // The root's first move that makeMove accepts, or none.
+    Move firstLegalRootMove(Board& board);
 };
 
 }  // namespace kestrova

@@ -95,18 +95,13 @@ TEST(NewGame, SetsUpTheInitialPosition) {
     EXPECT_EQ(listOf(*board, BLACK, KING), (V{4}));
 }
 
-TEST(NewGame, KeepsCastledFlagsAndClearsDepthTimings) {
+TEST(NewGame, KeepsCastledFlags) {
     auto board = makeBoard();
-    bool depthTimed[64];
-    int history[64][64] = {};
-    std::fill(std::begin(depthTimed), std::end(depthTimed), true);
-    board->linkSearchTables(history, depthTimed);
     board->whiteCastled = true;
     board->blackCastled = true;
     board->newGame();
     EXPECT_TRUE(board->whiteCastled);
     EXPECT_TRUE(board->blackCastled);
-    for (bool flag : depthTimed) EXPECT_FALSE(flag);
 }
 
 TEST(PieceList, RemoveRelocateAndAddKeepTheSlotOrderRules) {

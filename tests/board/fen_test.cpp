@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "board/board.h"
+#include "support/board_checks.h"
 #include "support/positions.h"
 
 namespace kestrova {
@@ -100,6 +101,27 @@ TEST(SetupFromFen, NineSquareRowPrintsBadFenAndGoesOn) {
     EXPECT_EQ(s.out.str(), "Bad FEN!\n");
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.board->squarePiece[8], PAWN);
+    EXPECT_TRUE(testing::consistent(*s.board));
+
+    // When what it gives cannot be played it is refused, with one line.
+    FenSetup refused("4k3/ppppppppp/8/8/8/8/8/8 w - - 0 1");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.out.str(), "Bad FEN!\n");
+}
+
+TEST(SetupFromFen, MaterialAGameCanReachIsAccepted) {
+    const char* cases[] = {
+        "4k3/8/8/8/8/RRR5/PPPPPPP1/4K3 w - - 0 1",    // one rook promoted, one pawn gone
+        "4k3/8/QQQQQQQQ/Q7/8/8/8/4K3 b - - 0 1",      // eight queens promoted
+        "4k3/8/NNNNNNNN/NN6/8/8/8/4K3 b - - 0 1",     // ten knights
+        "4k3/8/8/8/8/8/BBBBBBBB/2B1K3 b - - 0 1",      // nine bishops
+    };
+    for (const char* fen : cases) {
+        FenSetup s(fen);
+        EXPECT_TRUE(s.ok) << fen;
+        EXPECT_EQ(s.out.str(), "") << fen;
+        EXPECT_TRUE(testing::consistent(*s.board)) << fen;
+    }
 }
 
 TEST(SetupFromFen, UnplayablePositionsAreRefused) {
@@ -110,6 +132,15 @@ TEST(SetupFromFen, UnplayablePositionsAreRefused) {
         "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",              // pawn on rank 1
         "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",             // side not to move in check
         "4k3/NNNNNNNN/NNN5/8/8/8/8/4K3 w - - 0 1",     // eleven knights
+        // Material no game reaches: nine pawns, seventeen men, more promoted
+        // men than pawns gone (counting queens beyond one, rooks, bishops
+        // and knights beyond two).
+        "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",
+        "4k3/8/8/8/QQQQQQQQ/8/PPPPPPPP/4K3 w - - 0 1",
+        "4k3/8/8/8/8/QQ6/PPPPPPPP/4K3 w - - 0 1",
+        "4k3/8/8/8/8/RRR5/PPPPPPPP/4K3 w - - 0 1",
+        "4k3/8/8/pppppp2/nnnnn3/8/8/4K3 b - - 0 1",
+        "r2nNNNN/NNNNqb2/4pr2/2r5/KQP5/pppppppk/8/1RNBQ3 b - - 0 1",
         " 4k3/8/8/8/8/8/8/4K3 w - - 0 1",              // leading space
         "4k3/8/8/8/8/8/8/4K3",                         // ends before the side
         "4k3/8/8",                                     // ends inside the placement
@@ -118,6 +149,7 @@ TEST(SetupFromFen, UnplayablePositionsAreRefused) {
     for (const char* fen : cases) {
         FenSetup s(fen);
         EXPECT_FALSE(s.ok) << fen;
+        EXPECT_TRUE(testing::consistent(*s.board)) << fen;
         EXPECT_EQ(s.out.str(), "Bad FEN!\n") << fen;
         EXPECT_TRUE(sameSquaresAsNewGame(*s.board)) << fen;
         EXPECT_EQ(s.board->castleRights, 15) << fen;
@@ -130,9 +162,7 @@ TEST(SetupFromFen, GarbageNeverWritesOutsideTheBoard) {
     for (const char* fen : cases) {
         FenSetup s(fen);
         // Either a playable position or the new-game position; the lists agree with the squares.
-        PieceList rebuilt;
-        rebuilt.rebuild(*s.board);
-        EXPECT_EQ(std::memcmp(rebuilt.counts, s.board->pieceLists.counts, sizeof rebuilt.counts), 0) << fen;
+        EXPECT_TRUE(testing::consistent(*s.board)) << fen;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "support/board_checks.h"
 #include "support/positions.h"
 
 namespace kestrova {
@@ -16,40 +17,39 @@ using testing::makeBoard;
 using testing::playMoves;
 using V = std::vector<int>;
 
-// Everything a move may change, for before/after comparisons.
-struct Snapshot {
-    int squareColor[64];
-    int squarePiece[64];
-    PieceList lists;
-    int sideToMove, castleRights, epSquare, halfmoveClock, undoCount, searchPly;
+using testing::BoardSnapshot;
+using testing::consistent;
 
-    explicit Snapshot(const Board& b)
-        : lists(b.pieceLists),
-          sideToMove(b.sideToMove),
-          castleRights(b.castleRights),
-          epSquare(b.epSquare),
-          halfmoveClock(b.halfmoveClock),
-          undoCount(b.undoCount),
-          searchPly(b.searchPly) {
-        std::memcpy(squareColor, b.squareColor, sizeof squareColor);
-        std::memcpy(squarePiece, b.squarePiece, sizeof squarePiece);
+// Every kind of move: made and taken back, the board agrees with itself and
+// the take-back restores the position (a capture's victim goes to the end of
+// its list, which the snapshot of the list order would show; these victims
+// are alone in theirs).
+TEST(MakeMove, EveryKindOfMoveKeepsTheBoardConsistent) {
+    struct Case {
+        const char* fen;
+        const char* move;
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1"},         // castling
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6"},             // en passant
+        {"3rk3/2P5/8/8/8/8/8/4K3 w - - 0 1", "c7d8n"},             // capturing promotion
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q"},              // promotion
+        {"4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1", "d2d5"},             // capture
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4"},  // double step
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        auto board = makeBoard(c.fen);
+        ASSERT_TRUE(consistent(*board));
+        const BoardSnapshot before(*board);
+        ASSERT_TRUE(board->makeMove(findMove(*board, c.move)));
+        EXPECT_TRUE(consistent(*board));
+        board->takeBack();
+        EXPECT_TRUE(consistent(*board));
+        EXPECT_TRUE(BoardSnapshot(*board).samePosition(before));
     }
-    bool operator==(const Snapshot& o) const {
-        return std::memcmp(squareColor, o.squareColor, sizeof squareColor) == 0 &&
-               std::memcmp(squarePiece, o.squarePiece, sizeof squarePiece) == 0 &&
-               std::memcmp(lists.counts, o.lists.counts, sizeof lists.counts) == 0 &&
-               sameLists(o) && sideToMove == o.sideToMove && castleRights == o.castleRights &&
-               epSquare == o.epSquare && halfmoveClock == o.halfmoveClock && undoCount == o.undoCount &&
-               searchPly == o.searchPly;
-    }
-    bool sameLists(const Snapshot& o) const {
-        for (int c = 0; c < 2; ++c)
-            for (int t = 0; t < 6; ++t)
-                for (int i = 0; i < lists.counts[c][t]; ++i)
-                    if (lists.squares[c][t][i] != o.lists.squares[c][t][i]) return false;
-        return true;
-    }
-};
+}
 
 TEST(MakeMove, CastlingLegality) {
     struct Case {
@@ -71,17 +71,17 @@ TEST(MakeMove, CastlingLegality) {
         auto board = makeBoard(c.fen);
         const Move move = findMove(*board, c.move);
         ASSERT_FALSE(move.isNone()) << c.fen;
-        const Snapshot before(*board);
+        const BoardSnapshot before(*board);
         EXPECT_EQ(board->makeMove(move), c.legal) << c.fen;
         if (!c.legal) {
-            EXPECT_TRUE(Snapshot(*board) == before) << c.fen;
+            EXPECT_TRUE(BoardSnapshot(*board).samePosition(before)) << c.fen;
         }
     }
 }
 
 TEST(MakeMove, CastlingMovesTheRookAndSetsBothCastledFlags) {
     auto board = makeBoard("1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
-    const Snapshot before(*board);
+    const BoardSnapshot before(*board);
     ASSERT_TRUE(board->makeMove(findMove(*board, "e1c1")));
     EXPECT_EQ(board->squarePiece[59], ROOK);
     EXPECT_EQ(board->squarePiece[58], KING);
@@ -91,7 +91,7 @@ TEST(MakeMove, CastlingMovesTheRookAndSetsBothCastledFlags) {
     EXPECT_TRUE(board->whiteCastled);
     EXPECT_TRUE(board->blackCastled);
     board->takeBack();
-    EXPECT_TRUE(Snapshot(*board) == before);
+    EXPECT_TRUE(BoardSnapshot(*board).samePosition(before));
     EXPECT_FALSE(board->whiteCastled);
     EXPECT_FALSE(board->blackCastled);
 }
@@ -117,7 +117,7 @@ TEST(MakeMove, EnPassantCaptureAndTakeBackAppendTheVictim) {
     auto board = makeBoard("4k3/2ppp3/8/4P3/8/8/8/4K3 b - - 0 1");
     ASSERT_TRUE(playMoves(*board, {"d7d5"}));
     EXPECT_EQ(listOf(*board, BLACK, PAWN), (V{10, 27, 12}));
-    const Snapshot before(*board);
+    const BoardSnapshot before(*board);
     ASSERT_TRUE(board->makeMove(findMove(*board, "e5d6")));
     EXPECT_EQ(board->squarePiece[27], EMPTY);
     EXPECT_EQ(board->squareColor[27], EMPTY);
@@ -175,9 +175,9 @@ TEST(MakeMove, IllegalMovesLeaveTheBoardUnchanged) {
         auto board = makeBoard(c.fen);
         const Move move = findMove(*board, c.move);
         ASSERT_FALSE(move.isNone()) << c.move;
-        const Snapshot before(*board);
+        const BoardSnapshot before(*board);
         EXPECT_FALSE(board->makeMove(move)) << c.move;
-        EXPECT_TRUE(Snapshot(*board) == before) << c.move;
+        EXPECT_TRUE(BoardSnapshot(*board).samePosition(before)) << c.move;
     }
 }
 
@@ -194,9 +194,9 @@ TEST(MakeMove, RefusesMovesThePositionModelHasNoRoomFor) {
     board->generateMoves();
     const Move kingCapture = findMove(*board, "e2e8");
     ASSERT_FALSE(kingCapture.isNone());
-    const Snapshot before(*board);
+    const BoardSnapshot before(*board);
     EXPECT_FALSE(board->makeMove(kingCapture));
-    EXPECT_TRUE(Snapshot(*board) == before);
+    EXPECT_TRUE(BoardSnapshot(*board).samePosition(before));
 
     // White's own double step leaves d3 as the en-passant square; handing the
     // move back to White lists c2xd3, whose victim square d2 is empty.
@@ -208,9 +208,9 @@ TEST(MakeMove, RefusesMovesThePositionModelHasNoRoomFor) {
     const Move staleEp = findMove(*board, "c2d3");
     ASSERT_FALSE(staleEp.isNone());
     EXPECT_EQ(staleEp.flags, MOVE_PAWN | MOVE_EN_PASSANT | MOVE_CAPTURE);
-    const Snapshot beforeEp(*board);
+    const BoardSnapshot beforeEp(*board);
     EXPECT_FALSE(board->makeMove(staleEp));
-    EXPECT_TRUE(Snapshot(*board) == beforeEp);
+    EXPECT_TRUE(BoardSnapshot(*board).samePosition(beforeEp));
 }
 
 TEST(IsAttacked, EachKindOfAttacker) {

@@ -26,14 +26,16 @@ TEST(GenerateMoves, InitialPositionListsTwentyTwoMovesInOrder) {
 
 TEST(GenerateMoves, QuietMovesTakeTheirHistoryScore) {
     auto board = makeBoard();
-    int history[64][64] = {};
+    HistoryTable history = {};
     history[52][36] = 77;  // e2e4
     history[60][62] = 5;   // e1g1
-    board->linkSearchTables(history, nullptr);
-    board->generateMoves();
+    board->generateMoves(history);
     EXPECT_EQ(board->moveStack[9].score, 77);
     EXPECT_EQ(board->moveStack[20].score, 5);
     EXPECT_EQ(board->moveStack[0].score, 0);
+    // Without the search's table every quiet move scores 0.
+    board->generateMoves();
+    EXPECT_EQ(board->moveStack[9].score, 0);
 }
 
 TEST(GenerateMoves, PromotionsComeInKnightBishopRookQueenOrder) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "support/board_checks.h"
 
 namespace kestrova {
 namespace {
@@ -232,55 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         SilentCase{"EveryCandidateRefused", "f2f3 e7e5 g2g4 d8h4", WHITE, true}),
     [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
-// Everything the rest of the engine reads from the Board.
-struct BoardSnapshot {
-    explicit BoardSnapshot(const Board& b)
-        : sideToMove(b.sideToMove),
-          otherSide(b.otherSide),
-          castleRights(b.castleRights),
-          epSquare(b.epSquare),
-          halfmoveClock(b.halfmoveClock),
-          searchPly(b.searchPly),
-          undoCount(b.undoCount),
-          rootCount(b.firstMove[1]),
-          whiteCastled(b.whiteCastled),
-          blackCastled(b.blackCastled),
-          lists(b.pieceLists) {
-        std::memcpy(squareColor, b.squareColor, sizeof squareColor);
-        std::memcpy(squarePiece, b.squarePiece, sizeof squarePiece);
-        for (int i = 0; i < rootCount; ++i) roots.push_back(b.moveStack[i]);
-    }
-
-    bool operator==(const BoardSnapshot& o) const {
-        auto sameMoves = [](const std::vector<Move>& a, const std::vector<Move>& b) {
-            if (a.size() != b.size()) return false;
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                if (a[i].from != b[i].from || a[i].to != b[i].to || a[i].promote != b[i].promote ||
-                    a[i].flags != b[i].flags || a[i].score != b[i].score)
-                    return false;
-            }
-            return true;
-        };
-        return sideToMove == o.sideToMove && otherSide == o.otherSide &&
-               castleRights == o.castleRights && epSquare == o.epSquare &&
-               halfmoveClock == o.halfmoveClock && searchPly == o.searchPly &&
-               undoCount == o.undoCount && whiteCastled == o.whiteCastled &&
-               blackCastled == o.blackCastled &&
-               std::memcmp(squareColor, o.squareColor, sizeof squareColor) == 0 &&
-               std::memcmp(squarePiece, o.squarePiece, sizeof squarePiece) == 0 &&
-               std::memcmp(lists.squares, o.lists.squares, sizeof lists.squares) == 0 &&
-               std::memcmp(lists.counts, o.lists.counts, sizeof lists.counts) == 0 &&
-               sameMoves(roots, o.roots);
-    }
-
-    int sideToMove, otherSide, castleRights, epSquare, halfmoveClock, searchPly, undoCount,
-        rootCount;
-    bool whiteCastled, blackCastled;
-    PieceList lists;
-    int squareColor[64];
-    int squarePiece[64];
-    std::vector<Move> roots;
-};
+using testing::BoardSnapshot;
+using testing::consistent;
 
 // Every position on every line: the answer is a legal root move and the
 // probe leaves the Board exactly as it found it, piece-list order and
@@ -301,6 +255,7 @@ TEST(BookProbe, AnswersLegallyAndLeavesTheBoardAsItWasOnEveryLine) {
             const Move answer = scripted.book.probe(*board, true, out);
             ++probes;
             ASSERT_TRUE(BoardSnapshot(*board) == before);
+            ASSERT_TRUE(consistent(*board));
             ASSERT_FALSE(answer.isNone());
             bool generated = false;
             for (int r = 0; r < board->firstMove[1]; ++r)

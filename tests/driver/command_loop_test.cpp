@@ -1,11 +1,14 @@
 // The command loop run in-process on string streams: the driver state that
 // each command sets, the engine's turn and what "hint" leaves behind.
 
-#include "driver/engine.h"
+#include "driver/xboard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -28,11 +31,13 @@ constexpr const char* INITIAL_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR
 struct Session {
     std::istringstream in;
     std::ostringstream out;
-    std::unique_ptr<Main> program;
+    std::unique_ptr<Game> game;
 
-    explicit Session(const std::string& input) : in(input) {
-        program = std::make_unique<Main>(in, out, std::make_unique<OpeningBook>([] { return 0.0; }));
-        program->run();
+    // setUp runs on the Game before the first line is read.
+    explicit Session(const std::string& input, const std::function<void(Game&)>& setUp = {}) : in(input) {
+        game = std::make_unique<Game>(std::make_unique<OpeningBook>([] { return 0.0; }));
+        if (setUp) setUp(*game);
+        XBoard(in, out, *game).run();
     }
 
     // What the program wrote after its banner.
@@ -42,8 +47,7 @@ struct Session {
         return all.size() >= BANNER.size() ? all.substr(BANNER.size()) : all;
     }
 
-    Main& operator*() const { return *program; }
-    Main* operator->() const { return program.get(); }
+    Game* operator->() const { return game.get(); }
 };
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -58,15 +62,13 @@ TEST(CommandLoop, StartUpState) {
     EXPECT_EQ(s.out.str(), BANNER);
     EXPECT_EQ(s->computerSide, EMPTY);
     EXPECT_EQ(s->maxDepth, 0);
-    EXPECT_EQ(s->timeLeft, 0);
-    EXPECT_EQ(s->movesPerControl, 0);
-    EXPECT_EQ(s->increment, 0);
-    EXPECT_EQ(s->movesInControl, 0);
+    EXPECT_EQ(s->clock.timeLeftMs, 0);
+    EXPECT_EQ(s->clock.movesPerControl, 0);
+    EXPECT_EQ(s->clock.incrementMs, 0);
+    EXPECT_EQ(s->clock.movesInControl, 0);
+    EXPECT_FALSE(s->clock.isSet());
     EXPECT_TRUE(s->post);
     EXPECT_TRUE(s->useBook);
-    // Move ordering reads the very table the search raises.
-    EXPECT_EQ(&s->board.historyTable[0][0], &s->search.historyTable[0][0]);
-    EXPECT_EQ(s->search.book, s->book.get());
     auto fresh = std::make_unique<Board>();
     fresh->generateMoves();
     EXPECT_EQ(s->board.firstMove[1], fresh->firstMove[1]);
@@ -97,9 +99,9 @@ TEST(CommandLoop, ClockAndDepthValues) {
     for (const Case& c : cases) {
         Session s(std::string(c.input) + "\n");
         EXPECT_EQ(s.replies(), "") << c.input;
-        EXPECT_EQ(s->timeLeft, c.timeLeft) << c.input;
-        EXPECT_EQ(s->movesPerControl, c.movesPerControl) << c.input;
-        EXPECT_EQ(s->increment, c.increment) << c.input;
+        EXPECT_EQ(s->clock.timeLeftMs, c.timeLeft) << c.input;
+        EXPECT_EQ(s->clock.movesPerControl, c.movesPerControl) << c.input;
+        EXPECT_EQ(s->clock.incrementMs, c.increment) << c.input;
         EXPECT_EQ(s->maxDepth, c.maxDepth) << c.input;
     }
 }
@@ -121,9 +123,9 @@ TEST(CommandLoop, MalformedValuesAreAnsweredAndChangeNothing) {
     for (const char* line : silent) input += std::string(line) + "\n";
     Session s(input);
     EXPECT_EQ(s.replies(), expected);
-    EXPECT_EQ(s->timeLeft, 180000);
-    EXPECT_EQ(s->movesPerControl, 7);
-    EXPECT_EQ(s->increment, 2000);
+    EXPECT_EQ(s->clock.timeLeftMs, 180000);
+    EXPECT_EQ(s->clock.movesPerControl, 7);
+    EXPECT_EQ(s->clock.incrementMs, 2000);
     EXPECT_EQ(s->maxDepth, 3);
     EXPECT_TRUE(s->useBook);
 }
@@ -151,16 +153,29 @@ TEST(CommandLoop, SideAndBookCommands) {
     }
 }
 
-TEST(CommandLoop, NewKeepsClockDepthPostingAndTheMoveCount) {
+TEST(CommandLoop, NewKeepsClockDepthAndPostingAndStartsANewControl) {
     Session s(std::string("setboard ") + INITIAL_FEN + "\nnopost\nlevel 40 5 12\nsd 1\ngo\nforce\ngo\nforce\nnew\n");
     EXPECT_EQ(linesOf(s.replies()).size(), 2u);
-    EXPECT_EQ(s->movesInControl, 2);
-    EXPECT_EQ(s->timeLeft, 300000);
-    EXPECT_EQ(s->movesPerControl, 40);
-    EXPECT_EQ(s->increment, 12000);
+    EXPECT_EQ(s->clock.movesInControl, 0);
+    EXPECT_EQ(s->clock.timeLeftMs, 300000);
+    EXPECT_EQ(s->clock.movesPerControl, 40);
+    EXPECT_EQ(s->clock.incrementMs, 12000);
     EXPECT_EQ(s->maxDepth, 1);
     EXPECT_FALSE(s->post);
     EXPECT_EQ(s->board.undoCount, 0);
+}
+
+// The front end keeps the engine for the next game: the moves of the last
+// one must not count in the next game's control, which would give its first
+// move the share of the last move of a control.
+TEST(CommandLoop, MovesOfTheLastGameAreNotCountedInTheNextOne) {
+    std::string input = std::string("setboard ") + INITIAL_FEN + "\nnopost\nsd 1\nlevel 40 5 0\n";
+    for (int i = 0; i < 35; ++i) input += "go\nforce\n";
+    Session before(input);
+    EXPECT_EQ(before->clock.movesInControl, 35);
+    Session s(input + "new\nlevel 10 0:05 0\n");
+    EXPECT_EQ(s->clock.movesInControl, 0);
+    EXPECT_EQ(s->clock.budgetMs(), 5000 / 11);
 }
 
 // "go" then "force" lets the engine make exactly one move for the side to move.
@@ -179,15 +194,15 @@ TEST(CommandLoop, MovesInControlCountsEngineMovesAndRestartsAtOne) {
         for (int i = 0; i < c.engineMoves; ++i) input += "go\nforce\n";
         Session s(input);
         EXPECT_EQ(linesOf(s.replies()).size(), static_cast<std::size_t>(c.engineMoves)) << c.level;
-        EXPECT_EQ(s->movesInControl, c.expected) << c.level << " after " << c.engineMoves;
+        EXPECT_EQ(s->clock.movesInControl, c.expected) << c.level << " after " << c.engineMoves;
     }
     // "level" does not touch the count; a lowered control restarts it at the
     // next move.
     Session lowered(std::string("setboard ") + INITIAL_FEN + "\nnopost\nsd 1\ngo\nforce\ngo\nforce\nlevel 1 5 0\n");
-    EXPECT_EQ(lowered->movesInControl, 2);
+    EXPECT_EQ(lowered->clock.movesInControl, 2);
     Session next(std::string("setboard ") + INITIAL_FEN +
                  "\nnopost\nsd 1\ngo\nforce\ngo\nforce\nlevel 1 5 0\ngo\nforce\n");
-    EXPECT_EQ(next->movesInControl, 1);
+    EXPECT_EQ(next->clock.movesInControl, 1);
 }
 
 TEST(CommandLoop, EngineMovePlaysAndAnnounces) {
@@ -359,6 +374,116 @@ TEST(CommandLoop, RandomLinesLeaveTheProgramConsistent) {
     EXPECT_EQ(s->board.sideToMove, BLACK);
     EXPECT_EQ(s->board.undoCount, 1);
     EXPECT_EQ(s->computerSide, EMPTY);
+}
+
+// A clock that the search's own work moves on: NODES_PER_MS nodes make a
+// millisecond, whatever the machine, so a timed move takes the same time on
+// every run. Each search starts its count afresh; the clock never goes back.
+constexpr std::int64_t NODES_PER_MS = 100;
+const Search* clockedSearch = nullptr;
+std::int64_t nodesOfEarlierSearches = 0;
+std::int64_t lastNodeCount = 0;
+std::int64_t latestReading = 0;
+
+std::int64_t workClock() {
+    const std::int64_t nodes = clockedSearch->nodeCount;
+    if (nodes < lastNodeCount) nodesOfEarlierSearches += lastNodeCount;
+    lastNodeCount = nodes;
+    latestReading = (nodesOfEarlierSearches + nodes) / NODES_PER_MS;
+    return latestReading;
+}
+
+void useWorkClock(Game& game) {
+    clockedSearch = &game.search;
+    nodesOfEarlierSearches = lastNodeCount = latestReading = 0;
+    game.search.clock = &workClock;
+}
+
+// One engine move on the clock of each case, from a middlegame out of the
+// book: it must come well inside the time the move may have (the share is
+// capped at half the clock, a fixed move time is kept less a margin), and
+// the hard limit stops even the first iteration.
+TEST(CommandLoop, NoTimedMoveTakesTheClock) {
+    struct Case {
+        const char* clock;
+        std::int64_t mostMs;   // the move may not take longer
+        std::int64_t leastMs;  // nor be much shorter than the clock allows
+    };
+    // The clock is read every 1024 nodes inside the tree: about 10 ms here.
+    constexpr std::int64_t CHECK_STEP_MS = 1024 / NODES_PER_MS + 1;
+    const Case cases[] = {
+        {"level 1 0:03 0", 1500, 0},           // the whole clock on every move, uncapped
+        {"level 0 1 2\ntime 80", 400, 0},      // an increment beyond the time left
+        {"st 1", 1000 - 50, 1000 / 30},        // a second a move, not a thirtieth of it
+        {"time 5", 25, 0},                     // 50 ms left and no increment
+        {"level 40 5 0", 300000 / 41, 0},      // a share well inside the clock: as ever
+    };
+    const char* middlegame = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        Session s(std::string("setboard ") + middlegame + "\npost\n" + c.clock + "\ngo\n", useWorkClock);
+        const auto lines = linesOf(s.replies());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("move ", 0), 0u) << s.replies();
+        EXPECT_LE(latestReading, c.mostMs + CHECK_STEP_MS);
+        EXPECT_GE(latestReading, c.leastMs);
+        EXPECT_EQ(s->board.undoCount, 1);
+    }
+
+    // A refused position takes no time at all and plays nothing.
+    Session refused("setboard r2nNNNN/NNNNqb2/4pr2/2r5/KQP5/pppppppk/8/1RNBQ3 b - - 0 1\nst 1\ngo\n", useWorkClock);
+    EXPECT_EQ(refused.replies(), "Bad FEN!\ntellusererror Illegal position\n");
+    EXPECT_EQ(latestReading, 0);
+}
+
+// A game far longer than usual: the search still has room on the undo stack
+// for its deepest line, so it searches to full depth and moves.
+TEST(CommandLoop, LongGamesAreSearchedToFullDepth) {
+    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int plies : {498, 499, 600, 5000}) {
+        SCOPED_TRACE(plies);
+        std::string game = "force\n";
+        for (int i = 0; i < plies; ++i) game += std::string(shuffle[i % 4]) + "\n";
+        for (const char* limits : {"sd 2\n", "level 0 1 0\ntime 6000\n"}) {
+            SCOPED_TRACE(limits);
+            Session s(game + limits + "post\ngo\n", useWorkClock);
+            // The game's own result lines stand before and after the move.
+            const auto lines = linesOf(s.replies());
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                          return line.rfind("move ", 0) == 0;
+                      }),
+                      1);
+            // The thinking lines of depths 1 and 2, each with a line.
+            auto depthLine = [&](const std::string& prefix) {
+                for (const std::string& line : lines)
+                    if (line.rfind(prefix, 0) == 0 && std::count(line.begin(), line.end(), ' ') >= 4) return true;
+                return false;
+            };
+            EXPECT_TRUE(depthLine("1 "));
+            EXPECT_TRUE(depthLine("2 "));
+            EXPECT_EQ(s->board.undoCount, plies + 1);
+        }
+    }
+}
+
+// The result lines, each after the move that ends the game.
+TEST(CommandLoop, ResultLines) {
+    struct Case {
+        const char* input;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"force\nf2f3\ne7e5\ng2g4\nd8h4\n", "0-1 {White mated}"},
+        {"setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\na1a8\n", "1-0 {Black mated}"},
+        {"setboard 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1\nf1f7\n", "1/2-1/2 {Stalemate}"},
+        {"force\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\n",
+         "1/2-1/2 {Draw by repetition}"},
+        {"setboard 4k3/8/8/8/8/8/3p4/4K3 w - - 0 1\ne1d2\n", "1/2-1/2 {Draw insufficient material}"},
+    };
+    for (const Case& c : cases) {
+        Session s(c.input);
+        EXPECT_EQ(s.replies(), std::string(c.line) + "\n") << c.input;
+    }
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 
 #include "board/board.h"
 #include "board/fen.h"
-#include "driver/result.h"
+#include "engine/result.h"
 #include "e2e/engine_process.h"
 
 namespace kestrova::testing {
 namespace {
 
-const std::string FEATURE = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" done=1";
+const std::string FEATURE = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1";
 
 struct Thinking {
     int depth = 0;
@@ -153,16 +153,26 @@ class GameMirror {
             if (move.moveText() != text) continue;
             if (!board_->makeMove(move)) return false;
             refresh();
-            std::ostringstream out;
-            checkGameResult(*board_, out);
-            resultLine = out.str();
-            if (!resultLine.empty()) resultLine.pop_back();
+            resultLine = resultText(gameResult(*board_));
             return true;
         }
         return false;
     }
 
    private:
+    static std::string resultText(GameResult result) {
+        switch (result) {
+            case GameResult::WHITE_MATED: return "0-1 {White mated}";
+            case GameResult::BLACK_MATED: return "1-0 {Black mated}";
+            case GameResult::STALEMATE: return "1/2-1/2 {Stalemate}";
+            case GameResult::REPETITION: return "1/2-1/2 {Draw by repetition}";
+            case GameResult::FIFTY_MOVES: return "1/2-1/2 {Draw by fifty move rule}";
+            case GameResult::INSUFFICIENT_MATERIAL: return "1/2-1/2 {Draw insufficient material}";
+            case GameResult::NONE: break;
+        }
+        return "";
+    }
+
     void refresh() {
         board_->searchPly = 0;
         board_->generateMoves();

@@ -14,14 +14,14 @@ namespace {
 
 TEST(Protocol, BannerThenSilentXboardThenFeatureLine) {
     EXPECT_EQ(runEngine("xboard\nprotover 2\nquit\n"),
-              BANNER + "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" done=1\n");
+              BANNER + "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n");
 }
 
 TEST(Protocol, EndOfInputEndsTheProgramLikeQuit) {
     EXPECT_EQ(runEngine(""), BANNER);
     // A last line without terminator is still carried out.
     EXPECT_EQ(runEngine("xboard\nprotover 2"),
-              BANNER + "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" done=1\n");
+              BANNER + "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n");
 }
 
 TEST(Protocol, QuitEndsAtOnceWhateverFollows) {
@@ -34,7 +34,7 @@ TEST(Protocol, SigintIsIgnored) {
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(engine.readLine());
     ASSERT_EQ(::kill(engine.pid(), SIGINT), 0);
     ASSERT_TRUE(engine.send("protover 2"));
-    EXPECT_EQ(engine.readLine(), "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" done=1");
+    EXPECT_EQ(engine.readLine(), "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1");
     ASSERT_EQ(::kill(engine.pid(), SIGINT), 0);
     ASSERT_TRUE(engine.send("quit"));
     const auto status = engine.waitExit(10000);
@@ -55,7 +55,7 @@ TEST(Protocol, CommandWordsArePrefixesExceptPostAndNopost) {
 }
 
 TEST(Protocol, LinesThatAreNoCommandAndNoMoveAreUnknown) {
-    const char* lines[] = {"e2e5", "ping 1", "accepted setboard", "random", "hard", "computer",
+    const char* lines[] = {"e2e5", "accepted setboard", "random", "hard", "computer",
                            "result 1-0 {White mates}", "e2", "", "E2E4", " e2e4"};
     std::string input;
     std::string expected = BANNER;
@@ -66,6 +66,15 @@ TEST(Protocol, LinesThatAreNoCommandAndNoMoveAreUnknown) {
     // Nothing changed: the initial position still takes e2e4.
     input += "force\ne2e4\n";
     EXPECT_EQ(runEngine(input), expected);
+}
+
+// "ping N" is answered "pong N" once every command before it is carried out:
+// after the engine's move when the command before it gave the engine its turn.
+TEST(Protocol, PingIsAnsweredInTurn) {
+    EXPECT_EQ(runEngine("ping 1\nping -7\nping\nping x\n"), BANNER + "pong 1\npong -7\nUnknown command: ping x\n");
+    const std::string played =
+        runEngine("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\nnopost\nsd 2\ngo\nping 9\n");
+    EXPECT_EQ(played, BANNER + "move a1a8\n1-0 {Black mated}\npong 9\n");
 }
 
 TEST(Protocol, MovesLeavingTheKingAttackedAreIllegal) {
@@ -141,7 +150,7 @@ TEST(Protocol, HandingOverTheMoveNeverCapturesAKing) {
 }
 
 TEST(Protocol, LineTerminatorsAreCrLfLfOrLoneCr) {
-    const std::string feature = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" done=1\n";
+    const std::string feature = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n";
     EXPECT_EQ(runEngine("protover 2\r\nprotover 2\rprotover 2\n\r\n"),
               BANNER + feature + feature + feature + "Unknown command: \n");
     // Only the terminator is removed.
@@ -176,12 +185,12 @@ TEST(Protocol, HugeLinesAndBinaryGarbageAreAnsweredAndForgotten) {
     const std::string kept(64 * 1024, 'x');
     EXPECT_EQ(output, BANNER + "Unknown command: " + kept + "\nUnknown command: setboard " +
                           kept.substr(9) +
-                          "\nfeature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" done=1\n");
+                          "\nfeature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n");
 
     std::string garbage;
     for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
     const std::string afterGarbage = runEngine("force\n" + garbage + "\nsetboard " + garbage + "\nforce\nprotover 2\n");
-    const std::string feature = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" done=1\n";
+    const std::string feature = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n";
     ASSERT_GE(afterGarbage.size(), feature.size());
     EXPECT_EQ(afterGarbage.substr(afterGarbage.size() - feature.size()), feature);
 }

@@ -59,7 +59,8 @@ TEST(Setboard, FieldsOfAnAcceptedPosition) {
     }
 }
 
-// A refused text leaves the position of a new game, White to move.
+// A refused text is reported to the user, and until the next "new" or
+// accepted position the engine plays from it no move and takes none.
 TEST(Setboard, UnplayablePositionsAreRefused) {
     const FenCase cases[] = {
         {"no white king", "4k3/8/8/8/8/8/8/8 w - - 0 1", "", ""},
@@ -71,6 +72,8 @@ TEST(Setboard, UnplayablePositionsAreRefused) {
         {"black pawn on rank 1", "4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "", ""},
         {"black pawn on rank 8", "p3k3/8/8/8/8/8/8/4K3 w - - 0 1", "", ""},
         {"eleven knights", "4k3/8/8/8/8/NNNNNNNN/NNN5/4K3 w - - 0 1", "", ""},
+        {"nine pawns", "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "", ""},
+        {"more promoted men than pawns gone", "r2nNNNN/NNNNqb2/4pr2/2r5/KQP5/pppppppk/8/1RNBQ3 b - - 0 1", "", ""},
         {"side not to move in check", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "", ""},
         {"placement before the first square", " 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "", ""},
         {"text ends before the side", "4k3/8/8/8/8/8/8/4K3", "", ""},
@@ -78,16 +81,24 @@ TEST(Setboard, UnplayablePositionsAreRefused) {
         {"text ends inside the placement", "4k3/8/8", "", ""},
     };
     for (const FenCase& c : cases) {
-        const std::string input = std::string("force\nsetboard ") + c.fen + "\ne2e4\ne7e5\ng1f3\n";
-        EXPECT_EQ(runEngine(input), BANNER + "Bad FEN!\n") << c.name;
+        const std::string input = std::string("force\nsetboard ") + c.fen + "\ne2e4\nsd 1\ngo\nhint\nping 1\n";
+        EXPECT_EQ(runEngine(input), BANNER + "Bad FEN!\ntellusererror Illegal position\nIllegal move: e2e4\npong 1\n")
+            << c.name;
     }
+    // A nine-square row that leaves no playable position says "Bad FEN!" once.
+    EXPECT_EQ(runEngine("setboard 4k3/8/8/8/8/8/PPPPPPPPP/8 w - - 0 1\ngo\nping 2\n"),
+              BANNER + "Bad FEN!\ntellusererror Illegal position\npong 2\n");
+    // "new" and an accepted position end the refusal.
+    const std::string refused = "setboard 4k3/8/8/8/8/8/8/8 w - - 0 1\n";
+    EXPECT_EQ(runEngine(refused + "new\ne2e4\nforce\nping 3\n").find("Illegal move"), std::string::npos);
+    EXPECT_EQ(runEngine(refused + "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ne2e4\nping 3\n"),
+              BANNER + "Bad FEN!\ntellusererror Illegal position\npong 3\n");
 }
 
-// After any set-up, even of the initial position or of a refused text, the
-// engine searches instead of asking the book: a searched move is preceded by
-// its thinking line.
+// After any set-up, even of the initial position, the engine searches
+// instead of asking the book: a searched move is preceded by its thinking line.
 TEST(Setboard, TurnsTheBookOff) {
-    const char* fens[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "8/8/8/8/8/8/8/8 w - - 0 1"};
+    const char* fens[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"};
     for (const char* fen : fens) {
         EngineProcess engine;
         for (int i = 0; i < 6; ++i) ASSERT_TRUE(engine.readLine());
@@ -96,7 +107,6 @@ TEST(Setboard, TurnsTheBookOff) {
         ASSERT_TRUE(engine.send("post"));
         ASSERT_TRUE(engine.send("go"));
         auto line = engine.readLine();
-        if (line == "Bad FEN!") line = engine.readLine();
         ASSERT_TRUE(line);
         EXPECT_EQ(line->rfind("1 ", 0), 0u) << fen << ": " << *line;
         const auto move = engine.readLine();

@@ -15,7 +15,7 @@ TEST_F(AlphaBetaTest, MateScoresCountPliesFromTheRoot) {
     // searched with all its moves.
     setPosition(BACK_RANK_MATE_IN_ONE);
     EXPECT_EQ(searchRoot(1), INFINITY_SCORE - 1);
-    EXPECT_EQ(search->bestMove().moveText(), "a1a8");
+    EXPECT_EQ(rootBest().moveText(), "a1a8");
     EXPECT_EQ(search->pvLength[0], 1);
 
     setPosition(MATED_IN_ONE);
@@ -24,13 +24,13 @@ TEST_F(AlphaBetaTest, MateScoresCountPliesFromTheRoot) {
 
     setPosition(FOOLS_MATE);
     EXPECT_EQ(searchRoot(3), -INFINITY_SCORE);
-    EXPECT_TRUE(search->bestMove().isNone());
+    EXPECT_TRUE(rootBest().isNone());
 }
 
 TEST_F(AlphaBetaTest, StalemateScoresZeroAndLeavesNoMove) {
     setPosition(STALEMATE);
     EXPECT_EQ(searchRoot(2), 0);
-    EXPECT_TRUE(search->bestMove().isNone());
+    EXPECT_TRUE(rootBest().isNone());
     EXPECT_EQ(search->nodeCount, 1);
 }
 
@@ -52,12 +52,10 @@ TEST_F(AlphaBetaTest, HistoryBonusIsTheDepthAfterExtension) {
     // the lower bound there, and the child's moves are Black's.
     setPosition("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
     searchRoot(1);
-    EXPECT_EQ(search->bestMove().moveText(), "e1e2");
+    EXPECT_EQ(rootBest().moveText(), "e1e2");
     EXPECT_EQ(search->historyTable[60][52], 2);
     EXPECT_EQ(search->historyTable[60][59], 0);
     EXPECT_EQ(search->historyTable[60][61], 0);
-    // The Board reads the very same table when it scores quiet moves.
-    EXPECT_EQ(&board->historyTable[60][52], &search->historyTable[60][52]);
 }
 
 TEST_F(AlphaBetaTest, KnightShuffleBelowTheRootIsADraw) {
@@ -83,7 +81,7 @@ TEST_F(AlphaBetaTest, KnightShuffleBelowTheRootIsADraw) {
     ASSERT_GT(board->repetitionCount(), 0);
     searchRoot(2);
     EXPECT_GT(search->nodeCount, 1);
-    EXPECT_FALSE(search->bestMove().isNone());
+    EXPECT_FALSE(rootBest().isNone());
 }
 
 TEST_F(AlphaBetaTest, NoRepetitionTestWithAHalfmoveClockOfThreeOrLess) {
@@ -125,7 +123,7 @@ TEST_F(AlphaBetaTest, FiftyMoveRuleIsTestedAfterTheMoves) {
             EXPECT_GT(score, 1000);
         }
         // The moves were searched either way, so a move is left to play.
-        EXPECT_FALSE(search->bestMove().isNone());
+        EXPECT_FALSE(rootBest().isNone());
     }
 
     // Mate outranks the fifty-move rule.
@@ -162,19 +160,21 @@ TEST_F(AlphaBetaTest, PlyLimitReturnsTheStaticEvaluationOutsideTheWindow) {
     EXPECT_EQ(search->pvLength[MAX_SEARCH_PLY], MAX_SEARCH_PLY);
 }
 
-TEST_F(AlphaBetaTest, UndoLimitCountsTheGamesOwnMoves) {
+TEST_F(AlphaBetaTest, UndoLimitLeavesRoomForTheDeepestLineAtTheTopOfTheStack) {
     struct Case {
         int gameMoves;
         bool rootSearched;
     };
-    for (const Case c : {Case{MAX_UNDO, false}, Case{MAX_UNDO - 1, true}}) {
+    // The limit counts the game's own moves too, but sits where only a game
+    // longer than any the rules allow reaches it.
+    for (const Case c : {Case{499, true}, Case{MAX_UNDO - 1, true}, Case{MAX_UNDO, false}}) {
         SCOPED_TRACE(c.gameMoves);
         setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
         shuffleKnights(*this, c.gameMoves, true);
         // Clear the clock so that the children are not repetitions.
         board->halfmoveClock = 0;
-        search->searchToDepth(*board, 2, false);
-        EXPECT_EQ(search->bestMove().isNone(), !c.rootSearched);
+        searchToDepth(2, false);
+        EXPECT_EQ(rootBest().isNone(), !c.rootSearched);
         if (!c.rootSearched) {
             EXPECT_EQ(search->nodeCount, 2);
         }

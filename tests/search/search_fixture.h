@@ -18,18 +18,36 @@ constexpr const char* BACK_RANK_MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1
 constexpr const char* FOOLS_MATE = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
 constexpr const char* STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 
-// One Board and one Search linked as the driver links them, with the
-// Search's output captured.
+// Collects the thinking lines of a search in the engine's own form.
+struct LineReporter : SearchReporter {
+    std::ostringstream& out;
+    explicit LineReporter(std::ostringstream& o) : out(o) {}
+    void iterationFinished(const IterationInfo& info) override {
+        out << info.depth << ' ' << info.score << ' ' << info.elapsedMs / 10 << ' ' << info.nodes;
+        for (int i = 0; i < info.pvLength; ++i) out << ' ' << info.pv[i].moveText();
+        out << '\n';
+    }
+};
+
+// One Board and one Search, with the thinking lines collected.
 struct SearchFixture : ::testing::Test {
     std::ostringstream out;
-    std::unique_ptr<Search> search = std::make_unique<Search>(out);
+    LineReporter reporter{out};
+    std::unique_ptr<Search> search = std::make_unique<Search>();
     std::unique_ptr<Board> board = std::make_unique<Board>();
 
-    SearchFixture() { board->linkSearchTables(search->historyTable, search->depthTimed); }
+    // The move the last root search left.
+    Move rootBest() const { return search->pvTable[0][0]; }
 
-    // As "setboard" does: a new game, the position, the root moves listed.
+    SearchResult searchToDepth(int depth, bool post = true) {
+        return search->run(*board, SearchLimits{depth}, post ? &reporter : nullptr);
+    }
+
+    // As "setboard" does: a new game with fresh time predictions, the
+    // position, the root moves listed.
     void setPosition(const char* fen) {
         board->newGame();
+        search->clearDepthTimed();
         std::ostringstream reply;
         ASSERT_TRUE(setupFromFen(fen, *board, reply)) << fen;
         ASSERT_EQ(reply.str(), "") << fen;

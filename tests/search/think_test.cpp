@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "book/book.h"
 #include "search/clock.h"
 #include "search_fixture.h"
 
@@ -38,6 +37,14 @@ std::vector<std::string> lines(const std::string& text) {
 
 struct ThinkTest : SearchFixture {
     ThinkTest() { search->clock = &replayClock; }
+
+    // A timed search with this budget and hard limit.
+    SearchResult think(std::int64_t budgetMs, std::int64_t hardLimitMs = SearchLimits::NO_LIMIT, bool post = true) {
+        SearchLimits limits;
+        limits.budgetMs = budgetMs;
+        limits.hardLimitMs = hardLimitMs;
+        return search->run(*board, limits, post ? &reporter : nullptr);
+    }
 };
 
 TEST_F(ThinkTest, PvMoveBonusGoesToTheFirstMoveWithTheSameSquares) {
@@ -125,7 +132,7 @@ TEST_F(ThinkTest, RecordDepthTimePredictsFromTheLastThreeSamples) {
     EXPECT_EQ(search->timeEstimate[4], 405);
 
     // A new game: the first sample of a depth overwrites all three.
-    board->newGame();
+    search->clearDepthTimed();
     for (bool timed : search->depthTimed) EXPECT_FALSE(timed);
     search->recordDepthTime(7, 3);
     EXPECT_EQ(search->timeEstimate[3], 7);
@@ -138,32 +145,22 @@ TEST_F(ThinkTest, BudgetDecidesWhetherTheNextDepthStarts) {
     // A clock that stands still: the time left before the deadline is the
     // whole budget. Depth 2 starts only when the budget exceeds its
     // prediction; the mate found at depth 2 then ends the think.
-    struct Case {
-        int movesInControl, increment, movesPerControl, timeLeft;
-        int budget;
-    };
-    const Case cases[] = {
-        {0, 0, 40, 300000, 7317},
-        {39, 0, 40, 300000, 150000},
-        {0, 12000, 0, 120000, 15600},
-        {0, 0, 0, 0, 0},
-        {11, 0, 10, 5000, 5000},   // moves-to-go would be 0: kept at 1
-        {15, 0, 10, 5000, 5000},   // moves-to-go would be negative: kept at 1
-        {0, 2000000000, 0, -2000000000, 2009832243},  // wraps as 32-bit arithmetic does
-    };
-    for (const Case& c : cases) {
+    for (int budget : {7317, 150000, 15600, 0, 5000}) {
         for (int margin : {0, 1}) {
-            SCOPED_TRACE(::testing::Message() << "budget " << c.budget << " margin " << margin);
+            SCOPED_TRACE(::testing::Message() << "budget " << budget << " margin " << margin);
             setPosition(BACK_RANK_MATE_IN_ONE);
             out.str("");
             setClock({1000});
             search->depthTimed[2] = true;
-            search->timeEstimate[2] = c.budget - margin;
-            search->think(true, c.movesInControl, c.increment, c.movesPerControl, c.timeLeft, *board, true);
+            search->timeEstimate[2] = budget - margin;
+            const SearchResult result = think(budget);
             const auto printed = lines(out.str());
             ASSERT_EQ(printed.size(), margin == 0 ? 1u : 2u) << out.str();
             EXPECT_EQ(printed[0].rfind("1 9999 0 ", 0), 0u) << printed[0];
-            EXPECT_EQ(search->bestMove().moveText(), "a1a8");
+            EXPECT_EQ(result.bestMove.moveText(), "a1a8");
+            EXPECT_EQ(result.depth, margin == 0 ? 1 : 2);
+            EXPECT_EQ(result.score, 9999);
+            EXPECT_EQ(result.nodes, search->nodeCount);
         }
     }
 }
@@ -171,11 +168,11 @@ TEST_F(ThinkTest, BudgetDecidesWhetherTheNextDepthStarts) {
 TEST_F(ThinkTest, WithoutClockInformationOnlyDepthOneIsSearched) {
     search->clock = &wallClockMillis;
     setPosition(INITIAL);
-    search->think(true, 0, 0, 0, 0, *board, false);
+    const SearchResult result = think(0);
     const auto printed = lines(out.str());
     ASSERT_EQ(printed.size(), 1u) << out.str();
     EXPECT_EQ(printed[0].rfind("1 ", 0), 0u);
-    EXPECT_FALSE(search->bestMove().isNone());
+    EXPECT_FALSE(result.bestMove.isNone());
     EXPECT_TRUE(search->depthTimed[1]);
     EXPECT_FALSE(search->depthTimed[2]);
 }
@@ -184,7 +181,7 @@ TEST_F(ThinkTest, TimedPathStopsAtDepth31AndFixedDepthGoesOn) {
     // A stalemated root costs one node per iteration, so deep limits are cheap.
     setPosition(STALEMATE);
     setClock({0});
-    search->think(true, 0, 0, 0, 100000, *board, false);
+    think(100000 / 30);
     auto printed = lines(out.str());
     ASSERT_EQ(printed.size(), static_cast<std::size_t>(MAX_ITERATION_DEPTH));
     EXPECT_EQ(printed.back(), "31 0 0 31");
@@ -192,7 +189,7 @@ TEST_F(ThinkTest, TimedPathStopsAtDepth31AndFixedDepthGoesOn) {
 
     setPosition(STALEMATE);
     out.str("");
-    search->searchToDepth(*board, 40, true);
+    searchToDepth(40);
     printed = lines(out.str());
     ASSERT_EQ(printed.size(), 40u);
     for (int d = 1; d <= 40; ++d) EXPECT_EQ(printed[d - 1], std::to_string(d) + " 0 0 " + std::to_string(d));
@@ -202,14 +199,15 @@ TEST_F(ThinkTest, MateScoreEndsTheThinkFromDepthTwoOn) {
     // A mated root: depth 1 is never tested, depth 2 ends it.
     setPosition(FOOLS_MATE);
     setClock({0});
-    search->think(true, 0, 0, 0, 100000, *board, false);
+    const SearchResult mated = think(100000 / 30);
     EXPECT_EQ(out.str(), "1 -10000 0 1\n2 -10000 0 2\n");
-    EXPECT_TRUE(search->bestMove().isNone());
+    EXPECT_TRUE(mated.bestMove.isNone());
+    EXPECT_TRUE(mated.ponderMove.isNone());
 
     // The fixed-depth path never stops on a mate score.
     setPosition(FOOLS_MATE);
     out.str("");
-    search->searchToDepth(*board, 3, true);
+    searchToDepth(3);
     EXPECT_EQ(out.str(), "1 -10000 0 1\n2 -10000 0 2\n3 -10000 0 3\n");
 }
 
@@ -217,14 +215,14 @@ TEST_F(ThinkTest, ThinkingLineGivesCentisecondsNodesAndTheLine) {
     // Fixed depth: the start, then one reading per line. 1234 ms print as 123.
     setPosition(BACK_RANK_MATE_IN_ONE);
     setClock({5000, 6234});
-    search->searchToDepth(*board, 1, true);
+    searchToDepth(1);
     EXPECT_EQ(out.str(), "1 9999 123 " + std::to_string(search->nodeCount) + " a1a8\n");
 
     // Timed: start, then before and after the iteration, then the line.
     setPosition(BACK_RANK_MATE_IN_ONE);
     out.str("");
     setClock({5000, 5000, 5009, 5019});
-    search->think(true, 0, 0, 0, 0, *board, false);
+    think(0);
     EXPECT_EQ(out.str(), "1 9999 1 " + std::to_string(search->nodeCount) + " a1a8\n");
     EXPECT_EQ(search->timeEstimate[1], 9);
 
@@ -232,32 +230,33 @@ TEST_F(ThinkTest, ThinkingLineGivesCentisecondsNodesAndTheLine) {
     setPosition("k7/P7/1K5p/8/8/8/8/6R1 b - - 0 1");
     out.str("");
     setClock({0});
-    search->searchToDepth(*board, 2, true);
+    const SearchResult line = searchToDepth(2);
     const auto printed = lines(out.str());
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_EQ(printed[1], "2 -9998 0 " + std::to_string(search->nodeCount) + " h6h5 g1g8");
+    EXPECT_EQ(line.bestMove.moveText(), "h6h5");
+    EXPECT_EQ(line.ponderMove.moveText(), "g1g8");
+    EXPECT_EQ(line.score, -9998);
+    EXPECT_EQ(line.depth, 2);
 
     // Posting off prints nothing.
     setPosition(BACK_RANK_MATE_IN_ONE);
     out.str("");
-    search->searchToDepth(*board, 2, false);
-    search->think(false, 0, 0, 0, 0, *board, false);
+    searchToDepth(2, false);
+    think(0, SearchLimits::NO_LIMIT, false);
     EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(ThinkTest, RootWithoutLegalMovesPrintsOnlyTheNumbers) {
     setPosition(STALEMATE);
     setClock({0});
-    search->searchToDepth(*board, 1, true);
+    EXPECT_TRUE(searchToDepth(1).bestMove.isNone());
     EXPECT_EQ(out.str(), "1 0 0 1\n");
-    EXPECT_TRUE(search->bestMove().isNone());
 }
 
 TEST_F(ThinkTest, EachSearchStartsFromClearedTables) {
     setPosition(INITIAL);
-    search->searchToDepth(*board, 3, false);
-    const std::int64_t nodes = search->nodeCount;
-    const Move best = search->bestMove();
+    const SearchResult first = searchToDepth(3, false);
     EXPECT_EQ(board->searchPly, 0);
     EXPECT_EQ(board->undoCount, 0);
 
@@ -274,36 +273,9 @@ TEST_F(ThinkTest, EachSearchStartsFromClearedTables) {
     search->pvTable[0][0] = findMove("b1a3");
     search->pvLength[0] = 1;
     search->nodeCount = 99;
-    search->searchToDepth(*board, 3, false);
-    EXPECT_EQ(search->nodeCount, nodes);
-    EXPECT_EQ(search->bestMove().moveText(), best.moveText());
-}
-
-TEST_F(ThinkTest, BookMoveIsPlayedWithoutSearching) {
-    OpeningBook book([] { return 0.0; });
-    search->book = &book;
-    setPosition(INITIAL);
-    search->nodeCount = 12345;
-    search->historyTable[1][2] = 7;
-    setClock({0});
-    search->think(true, 0, 0, 0, 100000, *board, true);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(clockReads, 0u);
-    EXPECT_EQ(search->nodeCount, 12345);
-    EXPECT_EQ(search->historyTable[1][2], 7);
-    const Move bookMove = search->bestMove();
-    ASSERT_FALSE(bookMove.isNone());
-    bool isRootMove = false;
-    for (int i = 0; i < board->firstMove[1]; ++i) {
-        const Move& m = board->moveStack[i];
-        isRootMove |= m.from == bookMove.from && m.to == bookMove.to;
-    }
-    EXPECT_TRUE(isRootMove);
-
-    // With the book off the search runs.
-    search->think(true, 0, 0, 0, 0, *board, false);
-    EXPECT_EQ(lines(out.str()).size(), 1u);
-    EXPECT_EQ(search->historyTable[1][2], 0);
+    const SearchResult again = searchToDepth(3, false);
+    EXPECT_EQ(again.nodes, first.nodes);
+    EXPECT_EQ(again.bestMove.moveText(), first.bestMove.moveText());
 }
 
 // A clock that stands still at the root and between iterations, and jumps far
@@ -320,8 +292,8 @@ TEST_F(ThinkTest, RunawayIterationIsAbandonedForTheLastCompleteOne) {
     runawaySearch = search.get();
     search->clock = &runawayClock;
 
-    // No book, 300 s on the clock and no increment: a budget of 10 s.
-    search->think(true, 0, 0, 0, 300000, *board, false);
+    // A budget of 10 s, abandoned after 50 s.
+    const SearchResult result = think(10000, 50000);
     const std::vector<std::string> posted = lines(out.str());
     ASSERT_EQ(posted.size(), 3u) << out.str();
     for (int depth = 1; depth <= 3; ++depth) EXPECT_EQ(posted[depth - 1].rfind(std::to_string(depth) + " ", 0), 0u);
@@ -331,7 +303,8 @@ TEST_F(ThinkTest, RunawayIterationIsAbandonedForTheLastCompleteOne) {
     std::istringstream words(posted[2]);
     std::string word;
     for (int i = 0; i < 5; ++i) words >> word;
-    EXPECT_EQ(search->bestMove().moveText(), word);
+    EXPECT_EQ(result.bestMove.moveText(), word);
+    EXPECT_EQ(result.depth, 3);
     EXPECT_EQ(board->searchPly, 0);
     EXPECT_EQ(board->undoCount, 0);
     EXPECT_TRUE(search->depthTimed[4]);
@@ -340,7 +313,7 @@ TEST_F(ThinkTest, RunawayIterationIsAbandonedForTheLastCompleteOne) {
     // The fixed-depth path never abandons an iteration.
     out.str("");
     setPosition(INITIAL);
-    search->searchToDepth(*board, 5, true);
+    searchToDepth(5);
     EXPECT_EQ(lines(out.str()).size(), 5u) << out.str();
     search->clock = &replayClock;
 }

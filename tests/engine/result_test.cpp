@@ -1,6 +1,6 @@
 // Game-end announcements after a move of the game.
 
-#include "driver/result.h"
+#include "engine/result.h"
 
 #include <gtest/gtest.h>
 
@@ -14,38 +14,32 @@
 namespace kestrova::testing {
 namespace {
 
-// What the driver does after each move of the game, returning the result
-// line(s) written for that move.
-std::string playAndCheck(Board& board, std::string_view text) {
+// What the game does after each of its moves, returning how it then stands.
+GameResult playAndCheck(Board& board, std::string_view text) {
     const Move move = findMove(board, text);
     EXPECT_FALSE(move.isNone()) << text;
     EXPECT_TRUE(board.makeMove(move)) << text;
     board.searchPly = 0;
     board.generateMoves();
     board.computeRootMaterial();
-    std::ostringstream out;
-    checkGameResult(board, out);
-    return out.str();
+    return gameResult(board);
 }
 
-std::string check(Board& board) {
-    std::ostringstream out;
-    checkGameResult(board, out);
-    return out.str();
-}
+GameResult check(Board& board) { return gameResult(board); }
 
-constexpr const char* WHITE_MATED = "0-1 {White mated}\n";
-constexpr const char* BLACK_MATED = "1-0 {Black mated}\n";
-constexpr const char* STALEMATE = "1/2-1/2 {Stalemate}\n";
-constexpr const char* REPETITION = "1/2-1/2 {Draw by repetition}\n";
-constexpr const char* FIFTY_MOVES = "1/2-1/2 {Draw by fifty move rule}\n";
-constexpr const char* NO_MATERIAL = "1/2-1/2 {Draw insufficient material}\n";
+constexpr GameResult NONE = GameResult::NONE;
+constexpr GameResult WHITE_MATED = GameResult::WHITE_MATED;
+constexpr GameResult BLACK_MATED = GameResult::BLACK_MATED;
+constexpr GameResult STALEMATE = GameResult::STALEMATE;
+constexpr GameResult REPETITION = GameResult::REPETITION;
+constexpr GameResult FIFTY_MOVES = GameResult::FIFTY_MOVES;
+constexpr GameResult NO_MATERIAL = GameResult::INSUFFICIENT_MATERIAL;
 
 TEST(GameResult, MatesAreAnnouncedForTheMatedSide) {
     auto board = makeBoard();
-    EXPECT_EQ(playAndCheck(*board, "f2f3"), "");
-    EXPECT_EQ(playAndCheck(*board, "e7e5"), "");
-    EXPECT_EQ(playAndCheck(*board, "g2g4"), "");
+    EXPECT_EQ(playAndCheck(*board, "f2f3"), NONE);
+    EXPECT_EQ(playAndCheck(*board, "e7e5"), NONE);
+    EXPECT_EQ(playAndCheck(*board, "g2g4"), NONE);
     EXPECT_EQ(playAndCheck(*board, "d8h4"), WHITE_MATED);
 
     auto backRank = makeBoard("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
@@ -54,7 +48,7 @@ TEST(GameResult, MatesAreAnnouncedForTheMatedSide) {
 
 TEST(GameResult, CheckWithAnEscapeIsNoMate) {
     auto board = makeBoard("6k1/5pp1/8/8/8/8/8/R5K1 w - - 0 1");
-    EXPECT_EQ(playAndCheck(*board, "a1a8"), "");
+    EXPECT_EQ(playAndCheck(*board, "a1a8"), NONE);
 }
 
 TEST(GameResult, StalemateComesBeforeInsufficientMaterial) {
@@ -68,7 +62,7 @@ TEST(GameResult, StalemateComesBeforeInsufficientMaterial) {
 TEST(GameResult, CheckLeavesThePositionAsItFoundIt) {
     auto board = makeBoard("r3k2r/pppq1ppp/2n2n2/3pp3/3PP3/2N2N2/PPPQ1PPP/R3K2R w KQkq d6 0 1");
     auto reference = makeBoard("r3k2r/pppq1ppp/2n2n2/3pp3/3PP3/2N2N2/PPPQ1PPP/R3K2R w KQkq d6 0 1");
-    EXPECT_EQ(check(*board), "");
+    EXPECT_EQ(check(*board), NONE);
     EXPECT_EQ(std::memcmp(board->squarePiece, reference->squarePiece, sizeof board->squarePiece), 0);
     EXPECT_EQ(std::memcmp(board->squareColor, reference->squareColor, sizeof board->squareColor), 0);
     EXPECT_EQ(board->castleRights, reference->castleRights);
@@ -86,7 +80,7 @@ TEST(GameResult, RepetitionIsAnnouncedOnTheFourthOccurrence) {
     for (int round = 1; round <= 3; ++round) {
         for (int i = 0; i < 4; ++i) {
             const bool last = round == 3 && i == 3;
-            EXPECT_EQ(playAndCheck(*board, cycle[i]), last ? REPETITION : "") << round << " " << cycle[i];
+            EXPECT_EQ(playAndCheck(*board, cycle[i]), last ? REPETITION : NONE) << round << " " << cycle[i];
         }
         EXPECT_EQ(board->repetitionCount(), round);
     }
@@ -96,7 +90,7 @@ TEST(GameResult, RepetitionIsAnnouncedOnTheFourthOccurrence) {
     EXPECT_EQ(playAndCheck(*board, "g1f3"), REPETITION);
     EXPECT_EQ(playAndCheck(*board, "g8f6"), REPETITION);
     EXPECT_EQ(playAndCheck(*board, "f3g1"), REPETITION);
-    EXPECT_EQ(playAndCheck(*board, "f6g8"), "");
+    EXPECT_EQ(playAndCheck(*board, "f6g8"), NONE);
     EXPECT_EQ(board->repetitionCount(), 4);
 }
 
@@ -109,12 +103,11 @@ TEST(GameResult, RepetitionOutranksTheFiftyMoveRule) {
     board->halfmoveClock = 100;
     EXPECT_EQ(check(*board), FIFTY_MOVES);
     board->halfmoveClock = 99;
-    EXPECT_EQ(check(*board), "");
+    EXPECT_EQ(check(*board), NONE);
     // ... and the twelfth move, which also repeats the position a fourth
-    // time, gives the repetition line alone.
+    // time, is a repetition first.
     board->halfmoveClock = 11;
-    const std::string both = playAndCheck(*board, "f6g8");
-    EXPECT_EQ(both, REPETITION);
+    EXPECT_EQ(playAndCheck(*board, "f6g8"), REPETITION);
     board->halfmoveClock = 120;
     EXPECT_EQ(check(*board), REPETITION);
 }
@@ -154,7 +147,7 @@ TEST(GameResult, InsufficientMaterial) {
     };
     for (const Case& c : cases) {
         auto board = makeBoard(c.fen);
-        EXPECT_EQ(check(*board), c.insufficient ? NO_MATERIAL : "") << c.fen;
+        EXPECT_EQ(check(*board), c.insufficient ? NO_MATERIAL : NONE) << c.fen;
     }
 }
 

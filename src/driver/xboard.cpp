@@ -1,0 +1,294 @@
+#include "driver/xboard.h"
+
+#include <cstdint>
+#include <iostream>
+#include <optional>
+
+#include "driver/line_reader.h"
+#include "driver/values.h"
+
+namespace kestrova {
+
+namespace {
+
+enum class Command {
+    XBOARD,
+    NEW,
+    QUIT,
+    FORCE,
+    WHITE_TO_MOVE,
+    BLACK_TO_MOVE,
+    LEVEL,
+    ST,
+    SD,
+    TIME,
+    OTIM,
+    GO,
+    HINT,
+    UNDO,
+    REMOVE,
+    POST,
+    NOPOST,
+    SETBOARD,
+    PROTOVER,
+    PING,
+};
+
+struct CommandWord {
+    std::string_view word;
+    bool wholeLine;  // the line must be the word itself, not merely begin with it
+    Command command;
+};
+
+// Searched in this order; the first word that the line begins with wins, so
+// "newgame" is "new" and "stop" is "st".
+constexpr CommandWord commandTable[] = {
+    {"xboard", false, Command::XBOARD},
+    {"new", false, Command::NEW},
+    {"quit", false, Command::QUIT},
+    {"force", false, Command::FORCE},
+    {"white", false, Command::WHITE_TO_MOVE},
+    {"black", false, Command::BLACK_TO_MOVE},
+    {"level", false, Command::LEVEL},
+    {"st", false, Command::ST},
+    {"sd", false, Command::SD},
+    {"time", false, Command::TIME},
+    {"otim", false, Command::OTIM},
+    {"go", false, Command::GO},
+    {"hint", false, Command::HINT},
+    {"undo", false, Command::UNDO},
+    {"remove", false, Command::REMOVE},
+    {"post", true, Command::POST},
+    {"nopost", true, Command::NOPOST},
+    {"setboard", false, Command::SETBOARD},
+    {"protover", false, Command::PROTOVER},
+    {"ping", false, Command::PING},
+};
+
+// "setboard" and one separator character come before the FEN text.
+constexpr std::size_t FEN_START = 9;
+
+constexpr const char* BANNER[] = {
+    "",
+    "Kestrova",
+    "Version 0.6.1  Build 250809",
+    "Copyright (C) 2026 The Kestrova developers",
+    "All rights reserved.",
+    "",
+};
+
+// ping=1: the front end tells a move of a finished game from one of the next
+// game by the pong that follows its set-up.
+constexpr const char* FEATURES =
+    "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1";
+
+const char* resultLine(GameResult result) {
+    switch (result) {
+        case GameResult::WHITE_MATED: return "0-1 {White mated}";
+        case GameResult::BLACK_MATED: return "1-0 {Black mated}";
+        case GameResult::STALEMATE: return "1/2-1/2 {Stalemate}";
+        case GameResult::REPETITION: return "1/2-1/2 {Draw by repetition}";
+        case GameResult::FIFTY_MOVES: return "1/2-1/2 {Draw by fifty move rule}";
+        case GameResult::INSUFFICIENT_MATERIAL: return "1/2-1/2 {Draw insufficient material}";
+        case GameResult::NONE: break;
+    }
+    return nullptr;
+}
+
+// The second word of a valued command as a 32-bit integer. A line of the
+// word alone has no value (the command then does nothing); a malformed value
+// is present but holds no number.
+struct Value {
+    bool present = false;
+    std::optional<int> number;
+};
+
+Value valueOf(const std::string& line) {
+    std::string_view words[2];
+    if (splitWords(line, words, 2) < 2) return {};
+    return {true, parseInt32(words[1])};
+}
+
+}  // namespace
+
+XBoard::XBoard(std::istream& input, std::ostream& output, Game& game) : in_(input), out_(output), game_(game) {}
+
+void XBoard::run() {
+    for (const char* line : BANNER) say(line);
+
+    LineReader reader(in_);
+    std::string line;
+    for (;;) {
+        engineTurn();
+        const LineReader::Result read = reader.next(line);
+        if (read == LineReader::Result::END) return;
+        if (read == LineReader::Result::FAILED) {
+            std::cerr << "kestrova: cannot read standard input\n";
+            return;
+        }
+        if (read == LineReader::Result::TOO_LONG) {
+            replyUnknown(line);
+            continue;
+        }
+        if (!dispatch(line)) return;
+    }
+}
+
+void XBoard::engineTurn() {
+    while (game_.enginesTurn()) {
+        const SearchResult chosen = game_.chooseMove(*this, out_);
+        // No move, or (never in a sound game) one the Board refuses: stop
+        // playing rather than announce it or try it again and again.
+        if (!game_.playEngineMove(chosen.bestMove)) {
+            game_.computerSide = EMPTY;
+            return;
+        }
+        say("move " + chosen.bestMove.moveText());
+        announceResult();
+    }
+}
+
+void XBoard::iterationFinished(const IterationInfo& info) {
+    out_ << info.depth << ' ' << info.score << ' ' << info.elapsedMs / 10 << ' ' << info.nodes;
+    for (int i = 0; i < info.pvLength; ++i) out_ << ' ' << info.pv[i].moveText();
+    out_ << '\n';
+    out_.flush();
+}
+
+bool XBoard::dispatch(const std::string& line) {
+    const std::string_view text = line;
+    const CommandWord* found = nullptr;
+    for (const CommandWord& entry : commandTable) {
+        if (entry.wholeLine ? text == entry.word : text.starts_with(entry.word)) {
+            found = &entry;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        moveInput(line);
+        return true;
+    }
+
+    switch (found->command) {
+        case Command::XBOARD: break;
+        case Command::NEW: game_.newGame(); break;
+        case Command::QUIT: return false;
+        case Command::FORCE:
+            game_.computerSide = EMPTY;
+            game_.useBook = false;
+            break;
+        case Command::WHITE_TO_MOVE:
+            game_.handMoveTo(WHITE);
+            game_.computerSide = BLACK;
+            break;
+        case Command::BLACK_TO_MOVE:
+            game_.handMoveTo(BLACK);
+            game_.computerSide = WHITE;
+            break;
+        case Command::LEVEL: setLevel(line); break;
+        case Command::ST: setMoveTime(line); break;
+        case Command::SD: setDepth(line); break;
+        case Command::TIME: setTime(line); break;
+        case Command::OTIM: takeOpponentClock(line); break;
+        case Command::GO: game_.computerSide = game_.board.sideToMove; break;
+        case Command::HINT: hint(); break;
+        case Command::UNDO: game_.takeBack(1); break;
+        case Command::REMOVE: game_.takeBack(2); break;
+        case Command::POST: game_.post = true; break;
+        case Command::NOPOST: game_.post = false; break;
+        case Command::SETBOARD: setupPosition(line); break;
+        case Command::PROTOVER: say(FEATURES); break;
+        case Command::PING: answerPing(line); break;
+    }
+    return true;
+}
+
+void XBoard::setLevel(const std::string& line) {
+    std::string_view words[4];
+    const std::size_t count = splitWords(line, words, 4);
+    if (count < 2) return;
+    if (count < 4) {
+        replyUnknown(line);
+        return;
+    }
+    const auto moves = parseInt32(words[1]);
+    const auto base = parseBaseMillis(words[2]);
+    const auto inc = parseSecondsMillis(words[3]);
+    if (!moves || !base || !inc) {
+        replyUnknown(line);
+        return;
+    }
+    game_.clock.setLevel(*moves, *base, *inc);
+}
+
+// "st N": at most N seconds for every move.
+void XBoard::setMoveTime(const std::string& line) {
+    const Value value = valueOf(line);
+    if (!value.present) return;
+    if (!value.number) return replyUnknown(line);
+    game_.clock.setMoveTime(wrapToInt32(std::int64_t{*value.number} * 1000));
+}
+
+void XBoard::setDepth(const std::string& line) {
+    const Value value = valueOf(line);
+    if (!value.present) return;
+    if (!value.number) return replyUnknown(line);
+    game_.maxDepth = *value.number;
+}
+
+// "time N": the engine's clock in centiseconds.
+void XBoard::setTime(const std::string& line) {
+    const Value value = valueOf(line);
+    if (!value.present) return;
+    if (!value.number) return replyUnknown(line);
+    game_.clock.setTimeLeft(wrapToInt32(std::int64_t{*value.number} * 10));
+}
+
+void XBoard::takeOpponentClock(const std::string& line) {
+    // The opponent's clock is not kept; a malformed value is still answered.
+    const Value value = valueOf(line);
+    if (value.present && !value.number) replyUnknown(line);
+}
+
+// Every command before it has been carried out when the pong goes out.
+void XBoard::answerPing(const std::string& line) {
+    const Value value = valueOf(line);
+    if (!value.present) return;
+    if (!value.number) return replyUnknown(line);
+    say("pong " + std::to_string(*value.number));
+}
+
+void XBoard::setupPosition(const std::string& line) {
+    if (line.size() <= FEN_START) return replyUnknown(line);
+    if (!game_.setUp(std::string_view(line).substr(FEN_START), out_)) say("tellusererror Illegal position");
+}
+
+void XBoard::hint() {
+    const SearchResult chosen = game_.chooseHint(*this, out_);
+    if (!chosen.bestMove.isNone()) say("Hint: " + chosen.bestMove.moveText());
+}
+
+void XBoard::moveInput(const std::string& line) {
+    switch (game_.playMoveText(line)) {
+        case Game::MoveInput::PLAYED: announceResult(); break;
+        case Game::MoveInput::ILLEGAL: say("Illegal move: " + line); break;
+        case Game::MoveInput::UNKNOWN: replyUnknown(line); break;
+    }
+}
+
+void XBoard::announceResult() {
+    if (const char* text = resultLine(game_.result())) {
+        say(text);
+    } else {
+        out_.flush();
+    }
+}
+
+void XBoard::replyUnknown(std::string_view line) { say("Unknown command: " + std::string(line)); }
+
+void XBoard::say(std::string_view text) {
+    out_ << text << '\n';
+    out_.flush();
+}
+
+}  // namespace kestrova

@@ -1,0 +1,150 @@
+#include "engine/game.h"
+
+#include <ostream>
+#include <utility>
+
+#include "board/fen.h"
+
+namespace kestrova {
+
+namespace {
+
+// Offsets of the promotions within the four that the generator lists for one
+// from/to pair: knight, bishop, rook, queen.
+int promotionOffset(char letter) {
+    switch (letter) {
+        case 'n': return 0;
+        case 'b': return 1;
+        case 'r': return 2;
+        default: return 3;
+    }
+}
+
+bool looksLikeSquare(char letter, char digit) { return letter >= 'a' && letter <= 'h' && digit >= '1' && digit <= '8'; }
+
+}  // namespace
+
+Game::Game() : Game(nullptr) {}
+
+Game::Game(std::unique_ptr<OpeningBook> openingBook)
+    : boardObject(std::make_unique<Board>()),
+      searchObject(std::make_unique<Search>()),
+      book(openingBook ? std::move(openingBook) : std::make_unique<OpeningBook>()),
+      board(*boardObject),
+      search(*searchObject) {
+    board.newGame();
+    board.generateMoves();
+}
+
+void Game::newGame() {
+    board.newGame();
+    board.generateMoves();
+    search.clearDepthTimed();
+    clock.newGame();
+    computerSide = BLACK;
+    useBook = true;
+    refused = false;
+    result_ = GameResult::NONE;
+}
+
+bool Game::setUp(std::string_view fen, std::ostream& out) {
+    board.newGame();
+    search.clearDepthTimed();
+    refused = !setupFromFen(fen, board, out);
+    useBook = false;
+    result_ = GameResult::NONE;
+    board.searchPly = 0;
+    board.generateMoves();
+    return !refused;
+}
+
+Game::MoveInput Game::playMoveText(std::string_view text) {
+    if (text.size() < 4) return MoveInput::UNKNOWN;
+    if (refused) {
+        const bool coordinates = looksLikeSquare(text[0], text[1]) && looksLikeSquare(text[2], text[3]);
+        return coordinates ? MoveInput::ILLEGAL : MoveInput::UNKNOWN;
+    }
+    const int from = squareFromChars(text[0], text[1]);
+    const int to = squareFromChars(text[2], text[3]);
+
+    // The first root move with these squares; a promotion's letter then
+    // picks among the four listed for them.
+    const int rootMoves = board.firstMove[1];
+    int found = -1;
+    for (int i = 0; i < rootMoves; ++i) {
+        if (board.moveStack[i].from == from && board.moveStack[i].to == to) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) return MoveInput::UNKNOWN;
+    if (board.moveStack[found].flags & MOVE_PROMOTION) {
+        const int chosen = found + promotionOffset(text.size() > 4 ? text[4] : 'q');
+        if (chosen < rootMoves && board.moveStack[chosen].from == from && board.moveStack[chosen].to == to) {
+            found = chosen;
+        }
+    }
+
+    const Move move = board.moveStack[found];
+    if (!board.makeMove(move)) return MoveInput::ILLEGAL;
+    afterMove();
+    return MoveInput::PLAYED;
+}
+
+void Game::takeBack(int moves) {
+    if (board.undoCount < moves) return;
+    for (int i = 0; i < moves; ++i) board.takeBack();
+    board.searchPly = 0;
+    board.generateMoves();
+}
+
+void Game::handMoveTo(int side) {
+    board.sideToMove = side;
+    board.otherSide = side ^ 1;
+    board.searchPly = 0;
+    board.undoCount = 0;
+    board.generateMoves();
+}
+
+SearchResult Game::chooseMove(SearchReporter& reporter, std::ostream& out) {
+    SearchLimits limits = clock.limits();
+    if (maxDepth >= 1) limits = SearchLimits{maxDepth};
+    return choose(limits, reporter, out);
+}
+
+SearchResult Game::chooseHint(SearchReporter& reporter, std::ostream& out) {
+    const SearchResult result = choose(clock.limits(), reporter, out);
+    // The search reordered the root moves in place; typed promotions rely on
+    // the generator's order.
+    board.searchPly = 0;
+    board.generateMoves();
+    return result;
+}
+
+SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out) {
+    SearchResult result;
+    if (refused) return result;
+    // The book first, whatever the limits; a book move is played at once.
+    result.bestMove = book->probe(board, useBook, out);
+    if (!result.bestMove.isNone()) {
+        result.fromBook = true;
+        return result;
+    }
+    return search.run(board, limits, post ? &reporter : nullptr);
+}
+
+bool Game::playEngineMove(const Move& move) {
+    if (refused || move.isNone() || !board.makeMove(move)) return false;
+    clock.countMove();
+    afterMove();
+    return true;
+}
+
+void Game::afterMove() {
+    board.searchPly = 0;
+    board.generateMoves();
+    board.computeRootMaterial();
+    result_ = gameResult(board);
+}
+
+}  // namespace kestrova

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string_view>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "engine/result.h"
+#include "engine/time_control.h"
+#include "search/search.h"
+
+namespace kestrova {
+
+// One game as the engine plays it: the position with its history, the clock,
+// the side the engine plays and the rules of playing a move. The protocols
+// parse commands into these calls and print what they return.
+class Game {
+   public:
+    Game();
+    // Uses the given book (tests pass one with a fixed random source).
+    explicit Game(std::unique_ptr<OpeningBook> openingBook);
+
+    // What a typed move came to.
+    enum class MoveInput {
+        PLAYED,
+        // A move of the position that leaves the mover's king attacked, or
+        // any move while the position was refused.
+        ILLEGAL,
+        // No move of the position.
+        UNKNOWN,
+    };
+
+    // The start position, the engine playing Black, the book on, a new time
+    // control and fresh time predictions.
+    void newGame();
+    // A position from FEN text, the book off. A refused text ("Bad FEN!" is
+    // written to out) leaves a game that cannot be played until the next new
+    // game or accepted position: the engine finds no move, every typed move
+    // is illegal.
+    bool setUp(std::string_view fen, std::ostream& out);
+    // Plays a move in coordinate notation ("e2e4", "e7e8q"; four characters
+    // promote to a queen).
+    MoveInput playMoveText(std::string_view text);
+    // Takes back the last moves, if the history holds that many.
+    void takeBack(int moves);
+    // Gives the move to a side, forgetting the moves before.
+    void handMoveTo(int side);
+
+    bool enginesTurn() const { return board.sideToMove == computerSide && !refused; }
+    // The engine's choice for the position: the book, else the search within
+    // the fixed depth or the clock. Every finished iteration goes to the
+    // reporter while posting is on; book messages go to out.
+    SearchResult chooseMove(SearchReporter& reporter, std::ostream& out);
+    // The same, always on the clock and without playing it ("hint").
+    SearchResult chooseHint(SearchReporter& reporter, std::ostream& out);
+    // Plays the engine's choice and counts it on the clock; false (nothing
+    // changed) for a move the Board refuses.
+    bool playEngineMove(const Move& move);
+    // How the game stands after the last move played.
+    GameResult result() const { return result_; }
+    bool positionRefused() const { return refused; }
+
+    std::unique_ptr<Board> boardObject;
+    std::unique_ptr<Search> searchObject;
+    std::unique_ptr<OpeningBook> book;
+    Board& board;
+    Search& search;
+
+    // The side the engine plays: WHITE, BLACK or EMPTY for none.
+    int computerSide = EMPTY;
+    // 1 or more: every move is a search of exactly that depth, no clock.
+    int maxDepth = 0;
+    // Thinking output on or off.
+    bool post = true;
+    bool useBook = true;
+    TimeControl clock;
+
+   private:
+    // After every game move: ply 0, fresh root moves, root material, result.
+    void afterMove();
+    SearchResult choose(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out);
+
+    bool refused = false;
+    GameResult result_ = GameResult::NONE;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/move.h"
+
+namespace kestrova {
+
+// How far one search may go. A depth of 1 or more searches exactly depths 1 to
+// depth with no clock. Otherwise the search is timed: a next depth starts only
+// while its predicted duration fits before start + budgetMs, and no iteration,
+// the first included, runs past start + hardLimitMs.
+struct SearchLimits {
+    static constexpr std::int64_t NO_LIMIT = INT64_MAX;
+
+    int depth = 0;
+    std::int64_t budgetMs = 0;
+    std::int64_t hardLimitMs = NO_LIMIT;
+};
+
+// One finished iteration, as a protocol prints it.
+struct IterationInfo {
+    int depth = 0;
+    // From the side to move's point of view; mate scores are +-(10000 - plies).
+    int score = 0;
+    std::int64_t elapsedMs = 0;
+    std::int64_t nodes = 0;
+    const Move* pv = nullptr;
+    int pvLength = 0;
+};
+
+// Receives every finished iteration of a search while it runs.
+class SearchReporter {
+   public:
+    virtual ~SearchReporter() = default;
+    virtual void iterationFinished(const IterationInfo& info) = 0;
+};
+
+// What a search (or the book) chose.
+struct SearchResult {
+    // None when the root has no legal move.
+    Move bestMove;
+    // The reply the principal variation expects, or none.
+    Move ponderMove;
+    int score = 0;
+    // The last complete iteration; 0 for a book move.
+    int depth = 0;
+    std::int64_t nodes = 0;
+    std::int64_t elapsedMs = 0;
+    bool fromBook = false;
+};
+
+}  // namespace kestrova
