@@ -9,6 +9,7 @@
 
 #include "search/clock.h"
 #include "search_fixture.h"
+#include "support/board_checks.h"
 
 namespace kestrova::testing {
 namespace {
@@ -318,6 +319,36 @@ TEST_F(ThinkTest, RunawayIterationIsAbandonedForTheLastCompleteOne) {
     search->clock = &replayClock;
 }
 
+
+// Inside the first iteration the clock jumps past the hard limit as soon as
+// the tree is read: the move is the best root move found so far, or the
+// first legal one when none is complete yet; nothing is posted.
+std::int64_t jumpInTreeClock() { return runawaySearch->board->searchPly > 0 ? 10'000'000 : 0; }
+
+TEST_F(ThinkTest, HardLimitInsideTheFirstIterationPlaysALegalRootMove) {
+    // Depth 1 of these visits well over the 1024 nodes between two readings.
+    const char* positions[] = {
+        "r2q1rk1/1b1nbppp/p2ppn2/1p6/3NP3/1BN1B3/PPPQ1PPP/R4RK1 w - - 0 1",
+    };
+    for (const char* fen : positions) {
+        SCOPED_TRACE(fen);
+        setPosition(fen);
+        out.str("");
+        runawaySearch = search.get();
+        search->clock = &jumpInTreeClock;
+        const SearchResult result = think(100, 200);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(result.depth, 0);
+        EXPECT_TRUE(search->aborted);
+        ASSERT_FALSE(result.bestMove.isNone());
+        EXPECT_EQ(board->searchPly, 0);
+        EXPECT_EQ(board->undoCount, 0);
+        EXPECT_TRUE(consistent(*board));
+        EXPECT_TRUE(board->makeMove(result.bestMove)) << result.bestMove.moveText();
+        board->takeBack();
+    }
+    search->clock = &replayClock;
+}
 
 }  // namespace
 }  // namespace kestrova::testing

@@ -1,0 +1,135 @@
+#include "engine/game.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "support/board_checks.h"
+
+namespace kestrova {
+namespace {
+
+std::size_t clockReads = 0;
+std::int64_t countingClock() {
+    ++clockReads;
+    return 0;
+}
+
+struct NoReporter : SearchReporter {
+    int iterations = 0;
+    void iterationFinished(const IterationInfo&) override { ++iterations; }
+};
+
+struct GameTest : ::testing::Test {
+    std::unique_ptr<Game> game = std::make_unique<Game>(std::make_unique<OpeningBook>([] { return 0.0; }));
+    NoReporter reporter;
+    std::ostringstream out;
+
+    GameTest() {
+        clockReads = 0;
+        game->search.clock = &countingClock;
+    }
+};
+
+// The book is asked first on both paths; its move leaves the search alone
+// and reads no clock.
+TEST_F(GameTest, BookMoveIsChosenWithoutSearching) {
+    for (int depth : {0, 3}) {
+        game->newGame();
+        game->maxDepth = depth;
+        game->search.nodeCount = 12345;
+        game->search.historyTable[1][2] = 7;
+        const SearchResult chosen = game->chooseMove(reporter, out);
+        EXPECT_TRUE(chosen.fromBook);
+        EXPECT_EQ(chosen.bestMove.moveText(), "g1f3");  // the first candidate seen
+        EXPECT_EQ(clockReads, 0u);
+        EXPECT_EQ(reporter.iterations, 0);
+        EXPECT_EQ(game->search.nodeCount, 12345);
+        EXPECT_EQ(game->search.historyTable[1][2], 7);
+    }
+    // With the book off the search runs and reports.
+    game->useBook = false;
+    const SearchResult searched = game->chooseMove(reporter, out);
+    EXPECT_FALSE(searched.fromBook);
+    EXPECT_EQ(searched.depth, 3);
+    EXPECT_EQ(reporter.iterations, 3);
+    EXPECT_EQ(game->search.historyTable[1][2], 0);
+    // Posting off: nothing reported.
+    game->post = false;
+    game->chooseMove(reporter, out);
+    EXPECT_EQ(reporter.iterations, 3);
+}
+
+TEST_F(GameTest, NewGameForgetsThePredictionsAndTheControl) {
+    game->clock.setLevel(40, 300000, 0);
+    game->search.depthTimed[3] = true;
+    game->clock.countMove();
+    game->computerSide = WHITE;
+    game->useBook = false;
+    game->newGame();
+    for (bool timed : game->search.depthTimed) EXPECT_FALSE(timed);
+    EXPECT_EQ(game->clock.movesInControl, 0);
+    EXPECT_EQ(game->clock.timeLeftMs, 300000);
+    EXPECT_EQ(game->computerSide, BLACK);
+    EXPECT_TRUE(game->useBook);
+
+    game->search.depthTimed[3] = true;
+    EXPECT_TRUE(game->setUp("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", out));
+    EXPECT_FALSE(game->search.depthTimed[3]);
+    EXPECT_FALSE(game->useBook);
+}
+
+TEST_F(GameTest, MovesArePlayedCountedAndTakenBack) {
+    game->newGame();
+    game->clock.setLevel(2, 60000, 0);
+    EXPECT_EQ(game->playMoveText("e2e4"), Game::MoveInput::PLAYED);
+    EXPECT_EQ(game->playMoveText("e2e4"), Game::MoveInput::UNKNOWN);
+    EXPECT_EQ(game->playMoveText("e7"), Game::MoveInput::UNKNOWN);
+    EXPECT_EQ(game->clock.movesInControl, 0);  // only the engine's own moves count
+
+    Move reply;
+    for (int i = 0; i < game->board.firstMove[1]; ++i) {
+        if (game->board.moveStack[i].moveText() == "e7e5") reply = game->board.moveStack[i];
+    }
+    ASSERT_FALSE(reply.isNone());
+    EXPECT_TRUE(game->playEngineMove(reply));
+    EXPECT_EQ(game->clock.movesInControl, 1);
+    EXPECT_FALSE(game->playEngineMove(NO_MOVE));
+    EXPECT_EQ(game->board.undoCount, 2);
+    EXPECT_TRUE(testing::consistent(game->board));
+
+    game->takeBack(3);  // more than were played: nothing
+    EXPECT_EQ(game->board.undoCount, 2);
+    game->takeBack(2);
+    EXPECT_EQ(game->board.undoCount, 0);
+    EXPECT_EQ(game->board.firstMove[1], 22);  // castling is listed from the rights
+    EXPECT_TRUE(testing::consistent(game->board));
+}
+
+// A refused set-up: no move is chosen or played until a new game or an
+// accepted position.
+TEST_F(GameTest, RefusedPositionIsNeverPlayedFrom) {
+    game->computerSide = WHITE;
+    EXPECT_FALSE(game->setUp("4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", out));
+    EXPECT_EQ(out.str(), "Bad FEN!\n");
+    EXPECT_TRUE(game->positionRefused());
+    EXPECT_FALSE(game->enginesTurn());
+    EXPECT_TRUE(game->chooseMove(reporter, out).bestMove.isNone());
+    EXPECT_TRUE(game->chooseHint(reporter, out).bestMove.isNone());
+    EXPECT_EQ(game->playMoveText("e2e4"), Game::MoveInput::ILLEGAL);
+    EXPECT_EQ(game->playMoveText("xyzw"), Game::MoveInput::UNKNOWN);
+    EXPECT_EQ(game->board.undoCount, 0);
+    EXPECT_EQ(clockReads, 0u);
+
+    EXPECT_TRUE(game->setUp("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", out));
+    EXPECT_FALSE(game->positionRefused());
+    EXPECT_EQ(game->playMoveText("e2e4"), Game::MoveInput::PLAYED);
+    game->setUp("", out);
+    EXPECT_TRUE(game->positionRefused());
+    game->newGame();
+    EXPECT_FALSE(game->positionRefused());
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,81 @@
+#include "engine/time_control.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kestrova {
+namespace {
+
+TimeControl level(int moves, int baseMs, int incrementMs, int movesInControl = 0) {
+    TimeControl clock;
+    clock.setLevel(moves, baseMs, incrementMs);
+    clock.movesInControl = movesInControl;
+    return clock;
+}
+
+TEST(TimeControl, BudgetIsTheShareOfTheClockCappedAtHalfOfIt) {
+    struct Case {
+        TimeControl clock;
+        int budget;
+        int hardLimit;
+    };
+    const Case cases[] = {
+        {level(40, 300000, 0), 7317, 36585},            // forty moves to go and one
+        {level(40, 300000, 0, 39), 150000, 150000},     // the last move of the control: half
+        {level(0, 120000, 12000), 15600, 40000},        // increment and a thirtieth of the rest
+        {level(0, 0, 0), 0, 0},                         // no clock at all
+        {level(10, 5000, 0, 11), 2500, 2500},           // moves to go kept at 1, then capped
+        {level(10, 5000, 0, 15), 2500, 2500},
+        {level(1, 3000, 0, 1), 1500, 1500},             // one move per control: the whole clock
+        {level(0, 800, 2000), 400, 400},                // an increment beyond the time left
+        {level(0, -2000000000, 2000000000), -1000000000, -1000000000},  // wraps, stays capped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.clock.movesPerControl << " " << c.clock.timeLeftMs << " "
+                                          << c.clock.incrementMs << " " << c.clock.movesInControl);
+        EXPECT_EQ(c.clock.budgetMs(), c.budget);
+        EXPECT_EQ(c.clock.hardLimitMs(), c.hardLimit);
+        EXPECT_LE(c.clock.hardLimitMs(), std::max(c.clock.timeLeftMs / 2, c.budget));
+    }
+}
+
+TEST(TimeControl, FixedMoveTimeLeavesAMarginAndEndsWithTheNextClock) {
+    TimeControl clock;
+    clock.setMoveTime(5000);
+    EXPECT_EQ(clock.budgetMs(), 4750);
+    EXPECT_EQ(clock.hardLimitMs(), 4750);
+    clock.setMoveTime(100);
+    EXPECT_EQ(clock.budgetMs(), 80);  // at least 20 ms held back
+    clock.movesInControl = 17;        // nothing is carried from move to move
+    EXPECT_EQ(clock.budgetMs(), 80);
+
+    // The last clock set wins.
+    clock.setTimeLeft(3000);
+    EXPECT_EQ(clock.moveTimeMs, 0);
+    EXPECT_EQ(clock.budgetMs(), 100);
+    clock.setMoveTime(1000);
+    clock.movesInControl = 0;
+    clock.setLevel(40, 300000, 0);
+    EXPECT_EQ(clock.budgetMs(), 300000 / 41);
+}
+
+TEST(TimeControl, MovesAreCountedInTheControlAndANewGameStartsAgain) {
+    TimeControl clock = level(3, 60000, 0);
+    const int expected[] = {1, 2, 1, 2, 1};
+    for (int count : expected) {
+        clock.countMove();
+        EXPECT_EQ(clock.movesInControl, count);
+    }
+    clock.newGame();
+    EXPECT_EQ(clock.movesInControl, 0);
+
+    // Only a clock that was set guards the first iteration.
+    EXPECT_EQ(TimeControl{}.limits().hardLimitMs, SearchLimits::NO_LIMIT);
+    EXPECT_EQ(clock.limits().hardLimitMs, clock.hardLimitMs());
+    EXPECT_EQ(clock.limits().budgetMs, clock.budgetMs());
+    EXPECT_EQ(clock.limits().depth, 0);
+}
+
+}  // namespace
+}  // namespace kestrova
