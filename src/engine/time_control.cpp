@@ -19,8 +19,11 @@ void TimeControl::setMoveTime(int ms) {
 }
 
 void TimeControl::setTimeLeft(int ms) {
+    // Under a fixed move time the front end still sends the clock before
+    // every move, set back to the move time: that restates the mode. Any
+    // other reading is a new clock and ends it.
+    if (ms != moveTimeMs) moveTimeMs = 0;
     timeLeftMs = ms;
-    moveTimeMs = 0;
 }
 
 void TimeControl::countMove() {

@@ -22,7 +22,9 @@ struct TimeControl {
     void setLevel(int movesPerControl, int baseMs, int incrementMs);
     // Sets a fixed time for every move.
     void setMoveTime(int moveTimeMs);
-    // The clock as the front end reads it; a fixed move time ends.
+    // The clock as the front end reads it. A fixed move time ends, unless
+    // the reading is the move time itself (which front ends send before
+    // every move in that mode).
     void setTimeLeft(int timeLeftMs);
 
     // The engine has played a move: counts it in the control, which starts

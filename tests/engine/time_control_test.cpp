@@ -50,7 +50,11 @@ TEST(TimeControl, FixedMoveTimeLeavesAMarginAndEndsWithTheNextClock) {
     clock.movesInControl = 17;        // nothing is carried from move to move
     EXPECT_EQ(clock.budgetMs(), 80);
 
-    // The last clock set wins.
+    // The clock read back as the move time, as front ends send it before
+    // every move of this mode, keeps it; any other clock ends it.
+    clock.setTimeLeft(100);
+    EXPECT_EQ(clock.moveTimeMs, 100);
+    EXPECT_EQ(clock.budgetMs(), 80);
     clock.setTimeLeft(3000);
     EXPECT_EQ(clock.moveTimeMs, 0);
     EXPECT_EQ(clock.budgetMs(), 100);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Real games under XBoard: kestrova against fairymax, headless, at two fast
-# clocks (moves per session, then increment). Fails unless every game ends
+# Real games under XBoard: kestrova against fairymax, headless, at four fast
+# clocks (moves per session, increment, a fixed time per move, one move per
+# session). Fails unless every game ends
 # normally: no engine crash or early exit, no illegal or rejected move, no
 # loss on time by kestrova, no result claim by kestrova that the game's result
 # contradicts. (A loss on time by fairymax is reported, not failed: its exit
@@ -11,9 +12,11 @@
 #                    go (default: a new temporary directory, printed)
 #   GAMES_PER_CLOCK  games at each clock, colours alternating (default 2)
 #   MAX_MOVES        XBoard calls a draw after this many moves (default 60,
-#                    0 plays every game out)
-# Clocks can be changed through LEVEL_TC, LEVEL_MPS, INC_TC and INC_SECONDS;
-# CLOCKS="level" or CLOCKS="increment" plays only one of the two matches.
+#                    0 plays every game out); the two clocks that give every
+#                    move its own time stop at half as many (they are slow)
+# Clocks can be changed through LEVEL_TC, LEVEL_MPS, INC_TC, INC_SECONDS,
+# ST_TIME (XBoard's -st, minutes:seconds) and MPS1_TC; CLOCKS names the
+# matches to play, out of "level increment st mps1".
 
 set -u
 
@@ -30,7 +33,9 @@ levelTc=${LEVEL_TC:-0:05}
 levelMps=${LEVEL_MPS:-10}
 incTc=${INC_TC:-0:04}
 incSeconds=${INC_SECONDS:-0.1}
-clocks=${CLOCKS:-level increment}
+stTime=${ST_TIME:-0:01}
+mps1Tc=${MPS1_TC:-0:02}
+clocks=${CLOCKS:-level increment st mps1}
 
 if [[ -z "$outdir" ]]; then
     outdir=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-match.XXXXXX")
@@ -92,14 +97,15 @@ fail() {
     failures=$((failures + 1))
 }
 
-# One match at one clock; $1 names it, the rest are XBoard's clock options.
+# One match at one clock; $1 names it, $2 is the move cap, the rest are
+# XBoard's clock options.
 run_match() {
-    local name=$1
-    shift
+    local name=$1 cap=$2
+    shift 2
     local pgn="$outdir/$name.pgn"
     local log="$outdir/$name.debug"
     rm -f "$pgn" "$log" "$outdir"/kestrova-exits.txt "$outdir"/fairymax-exits.txt
-    local limit=$((games * 240 + 60))
+    local limit=$((games * 400 + 60))
 
     echo "== $name: $games games, clock $*"
     # HOME points at the output directory so no settings file is read or written.
@@ -112,7 +118,7 @@ run_match() {
         -secondComputerString "" \
         -mg "$games" -reuse -reuse2 -xponder "$@" \
         -autoCallFlag true -testClaims true -checkMates true -materialDraws true \
-        -adjudicateDrawMoves "$maxMoves" -delayAfterQuit -1 \
+        -adjudicateDrawMoves "$cap" -delayAfterQuit -1 \
         -saveGameFile "$pgn" -pgnExtendedInfo true -soundProgram true -soundMove "" \
         >"$outdir/$name.xboard.out" 2>&1 &
     running=$!
@@ -225,8 +231,10 @@ check_exits() {
 
 for clock in $clocks; do
     case $clock in
-        level) run_match level -tc "$levelTc" -mps "$levelMps" ;;
-        increment) run_match increment -tc "$incTc" -inc "$incSeconds" ;;
+        level) run_match level "$maxMoves" -tc "$levelTc" -mps "$levelMps" ;;
+        increment) run_match increment "$maxMoves" -tc "$incTc" -inc "$incSeconds" ;;
+        st) run_match st $((maxMoves / 2)) -st "$stTime" ;;
+        mps1) run_match mps1 $((maxMoves / 2)) -tc "$mps1Tc" -mps 1 ;;
         *) fail "unknown clock $clock" ;;
     esac
 done
