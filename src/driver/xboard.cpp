@@ -95,20 +95,6 @@ const char* resultLine(GameResult result) {
     return nullptr;
 }
 
-// The second word of a valued command as a 32-bit integer. A line of the
-// word alone has no value (the command then does nothing); a malformed value
-// is present but holds no number.
-struct Value {
-    bool present = false;
-    std::optional<int> number;
-};
-
-Value valueOf(const std::string& line) {
-    std::string_view words[2];
-    if (splitWords(line, words, 2) < 2) return {};
-    return {true, parseInt32(words[1])};
-}
-
 }  // namespace
 
 XBoard::XBoard(std::istream& input, std::ostream& output, Game& game) : in_(input), out_(output), game_(game) {}
@@ -221,41 +207,36 @@ void XBoard::setLevel(const std::string& line) {
     game_.clock.setLevel(*moves, *base, *inc);
 }
 
+// The value of a command that takes one: none for the word alone, which
+// does nothing, and none after answering a value that is no 32-bit integer.
+std::optional<int> XBoard::valueOf(const std::string& line) {
+    std::string_view words[2];
+    if (splitWords(line, words, 2) < 2) return std::nullopt;
+    const std::optional<int> value = parseInt32(words[1]);
+    if (!value) replyUnknown(line);
+    return value;
+}
+
 // "st N": at most N seconds for every move.
 void XBoard::setMoveTime(const std::string& line) {
-    const Value value = valueOf(line);
-    if (!value.present) return;
-    if (!value.number) return replyUnknown(line);
-    game_.clock.setMoveTime(wrapToInt32(std::int64_t{*value.number} * 1000));
+    if (const auto seconds = valueOf(line)) game_.clock.setMoveTime(wrapToInt32(std::int64_t{*seconds} * 1000));
 }
 
 void XBoard::setDepth(const std::string& line) {
-    const Value value = valueOf(line);
-    if (!value.present) return;
-    if (!value.number) return replyUnknown(line);
-    game_.maxDepth = *value.number;
+    if (const auto depth = valueOf(line)) game_.maxDepth = *depth;
 }
 
 // "time N": the engine's clock in centiseconds.
 void XBoard::setTime(const std::string& line) {
-    const Value value = valueOf(line);
-    if (!value.present) return;
-    if (!value.number) return replyUnknown(line);
-    game_.clock.setTimeLeft(wrapToInt32(std::int64_t{*value.number} * 10));
+    if (const auto centiseconds = valueOf(line)) game_.clock.setTimeLeft(wrapToInt32(std::int64_t{*centiseconds} * 10));
 }
 
-void XBoard::takeOpponentClock(const std::string& line) {
-    // The opponent's clock is not kept; a malformed value is still answered.
-    const Value value = valueOf(line);
-    if (value.present && !value.number) replyUnknown(line);
-}
+// The opponent's clock is not kept; a malformed value is still answered.
+void XBoard::takeOpponentClock(const std::string& line) { valueOf(line); }
 
 // Every command before it has been carried out when the pong goes out.
 void XBoard::answerPing(const std::string& line) {
-    const Value value = valueOf(line);
-    if (!value.present) return;
-    if (!value.number) return replyUnknown(line);
-    say("pong " + std::to_string(*value.number));
+    if (const auto number = valueOf(line)) say("pong " + std::to_string(*number));
 }
 
 void XBoard::setupPosition(const std::string& line) {

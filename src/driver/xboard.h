@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,7 @@ class XBoard : private SearchReporter {
     void replyUnknown(std::string_view line);
 
     // Commands that carry values; each checks its own words.
+    std::optional<int> valueOf(const std::string& line);
     void setLevel(const std::string& line);
     void setMoveTime(const std::string& line);
     void setDepth(const std::string& line);

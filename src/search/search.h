@@ -77,6 +77,8 @@ struct Search {
     SearchResult think(Board& board, const SearchLimits& limits, SearchReporter* reporter);
     // Exactly depths 1 .. maxDepth, no clock limit.
     SearchResult searchToDepth(Board& board, int maxDepth, SearchReporter* reporter);
+    // The complete iteration just finished becomes the result.
+    void keepIteration(SearchResult& result, int score) const;
     void report(SearchReporter* reporter, int depth, int score, std::int64_t elapsedMillis) const;
     // The root's first move that makeMove accepts, or none.
     Move firstLegalRootMove(Board& board);

@@ -45,10 +45,7 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
         result.bestMove = pvTable[0][0].isNone() ? firstLegalRootMove(position) : pvTable[0][0];
     } else {
         report(reporter, iterationDepth, score, start);
-        result.bestMove = pvTable[0][0];
-        result.ponderMove = pvLength[0] > 1 ? pvTable[0][1] : NO_MOVE;
-        result.score = score;
-        result.depth = iterationDepth;
+        keepIteration(result, score);
         ++iterationDepth;
 
         // Step 3. Deepen while the prediction for the next depth fits before
@@ -64,10 +61,7 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
             recordDepthTime(wrapToInt32(t1 - t0), iterationDepth);
             if (aborted) break;
             report(reporter, iterationDepth, score, start);
-            result.bestMove = pvTable[0][0];
-            result.ponderMove = pvLength[0] > 1 ? pvTable[0][1] : NO_MOVE;
-            result.score = score;
-            result.depth = iterationDepth;
+            keepIteration(result, score);
             ++iterationDepth;
             if (score > MATE_THRESHOLD || score < -MATE_THRESHOLD || iterationDepth > MAX_ITERATION_DEPTH) break;
         }
@@ -88,17 +82,22 @@ SearchResult Search::searchToDepth(Board& position, int maxDepth, SearchReporter
     iterationDepth = 1;
     do {
         followPv = true;
-        result.score = alphaBeta(iterationDepth, INFINITY_SCORE, -INFINITY_SCORE);
-        result.depth = iterationDepth;
-        report(reporter, iterationDepth, result.score, startTime);
+        const int score = alphaBeta(iterationDepth, INFINITY_SCORE, -INFINITY_SCORE);
+        report(reporter, iterationDepth, score, startTime);
+        keepIteration(result, score);
         ++iterationDepth;
     } while (iterationDepth <= maxDepth);
 
-    result.bestMove = pvTable[0][0];
-    result.ponderMove = pvLength[0] > 1 ? pvTable[0][1] : NO_MOVE;
     result.nodes = nodeCount;
     result.elapsedMs = clock() - startTime;
     return result;
+}
+
+void Search::keepIteration(SearchResult& result, int score) const {
+    result.bestMove = pvTable[0][0];
+    result.ponderMove = pvLength[0] > 1 ? pvTable[0][1] : NO_MOVE;
+    result.score = score;
+    result.depth = iterationDepth;
 }
 
 void Search::report(SearchReporter* reporter, int depth, int score, std::int64_t start) const {
