@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Real games under XBoard: kestrova against fairymax, headless, at four fast
+# Real games under XBoard: kestrova against an opponent (fairymax unless
+# OPPONENT names another XBoard engine: hoichess, phalanx), headless, at four fast
 # clocks (moves per session, increment, a fixed time per move, one move per
 # session). Fails unless every game ends
 # normally: no engine crash or early exit, no illegal or rejected move, no
 # loss on time by kestrova, no result claim by kestrova that the game's result
-# contradicts. (A loss on time by fairymax is reported, not failed: its exit
+# contradicts. (A loss on time by the opponent is reported, not failed: its exit
 # record tells a crash from a slow clock.)
 #
 # usage: xboard_match.sh KESTROVA [OUTDIR [GAMES_PER_CLOCK [MAX_MOVES]]]
@@ -43,13 +44,14 @@ fi
 mkdir -p "$outdir"
 outdir=$(realpath -e "$outdir")
 echo "match output in $outdir"
-rm -f "$outdir"/kestrova-stderr.txt "$outdir"/fairymax-stderr.txt
+opponentName=${OPPONENT:-fairymax}
+rm -f "$outdir"/kestrova-stderr.txt "$outdir/$opponentName-stderr.txt"
 
 export PATH="$PATH:/usr/games"
-for tool in xboard fairymax xvfb-run timeout; do
+for tool in xboard "$opponentName" xvfb-run timeout; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
 done
-fairymax=$(command -v fairymax)
+opponent=$(command -v "$opponentName")
 
 # Each engine runs under a wrapper that records how every process of it ends.
 # SIGINT is passed on (both engines ignore it). SIGTERM, which XBoard sends
@@ -85,7 +87,7 @@ EOF
     echo "$wrapper"
 }
 kestrovaWrapper=$(make_wrapper kestrova "$engine")
-fairymaxWrapper=$(make_wrapper fairymax "$fairymax")
+opponentWrapper=$(make_wrapper "$opponentName" "$opponent")
 
 failures=0
 running=
@@ -104,16 +106,16 @@ run_match() {
     shift 2
     local pgn="$outdir/$name.pgn"
     local log="$outdir/$name.debug"
-    rm -f "$pgn" "$log" "$outdir"/kestrova-exits.txt "$outdir"/fairymax-exits.txt
+    rm -f "$pgn" "$log" "$outdir"/kestrova-exits.txt "$outdir/$opponentName-exits.txt"
     local limit=$((games * 400 + 60))
 
     echo "== $name: $games games, clock $*"
     # HOME points at the output directory so no settings file is read or written.
-    # fairymax is not told "computer": the packaged build can crash on it.
+    # The opponent is not told "computer": the packaged fairymax can crash on it.
     HOME="$outdir" timeout -k 10 "$limit" xvfb-run -a \
         xboard -noGUI -popupExitMessage false -saveSettingsOnExit false \
         -debug -nameOfDebugFile "$log" -engineDebugOutput 1 \
-        -fcp "$kestrovaWrapper" -fd "$outdir" -scp "$fairymaxWrapper" -sd "$outdir" \
+        -fcp "$kestrovaWrapper" -fd "$outdir" -scp "$opponentWrapper" -sd "$outdir" \
         -firstProtocolVersion 2 -secondProtocolVersion 2 \
         -secondComputerString "" \
         -mg "$games" -reuse -reuse2 -xponder "$@" \
@@ -129,7 +131,7 @@ run_match() {
     [[ -s "$pgn" ]] && pgns+=("$pgn")
     check_match "$name" "$pgn" "$log"
     local program
-    for program in kestrova fairymax; do
+    for program in kestrova "$opponentName"; do
         [[ -f "$outdir/$program-exits.txt" ]] &&
             mv "$outdir/$program-exits.txt" "$outdir/$name.$program.exits"
         check_exits "$name" "$program" "$outdir/$name.$program.exits"
@@ -180,7 +182,7 @@ check_match() {
             if [[ $loser == "$colour" ]]; then
                 fail "$name: game $index: kestrova lost on time"
             else
-                echo "   (fairymax lost on time; its exit record shows whether it crashed)"
+                echo "   ($opponentName lost on time; its exit record shows whether it crashed)"
             fi
         elif grep -qiE 'forfeit|illegal|false|exit|crash|unexpected|disconnect|abort|error' <<<"$ending"; then
             fail "$name: game $index ended abnormally: $ending"
