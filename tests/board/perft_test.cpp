@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "perft_count.h"
+#include "tools/perft.h"
 #include "support/positions.h"
 
 namespace kestrova {
