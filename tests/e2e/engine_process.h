@@ -31,6 +31,15 @@ inline const std::string BANNER =
     "All rights reserved.\n"
     "\n";
 
+// In the child after fork: becomes the program with the arguments.
+[[noreturn]] inline void execProgram(const char* program, std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(program, argv.data());
+    ::_exit(127);
+}
+
 class EngineProcess {
    public:
     // The engine, or another program, with the given arguments.
@@ -47,11 +56,7 @@ class EngineProcess {
         if (pid_ == 0) {
             ::dup2(toChild[0], STDIN_FILENO);
             ::dup2(fromChild[1], STDOUT_FILENO);
-            std::vector<char*> argv{const_cast<char*>(program)};
-            for (std::string& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            ::execv(program, argv.data());
-            ::_exit(127);
+            execProgram(program, arguments);
         }
         ::close(toChild[0]);
         ::close(fromChild[1]);
@@ -233,11 +238,7 @@ inline ProgramRun runWithArguments(std::vector<std::string> arguments, int timeo
         ::dup2(null, STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(KESTROVA_BINARY)};
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::execv(KESTROVA_BINARY, argv.data());
-        ::_exit(127);
+        execProgram(KESTROVA_BINARY, arguments);
     }
     ::close(out[1]);
     ::close(err[1]);
