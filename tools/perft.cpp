@@ -1,70 +1,25 @@
-// Counts the leaf positions of the legal move tree with the engine's own
-// generator, make-move and take-back.
+// kestrova-perft: counts the leaf positions of the legal move tree with the
+// engine's own generator, make-move and take-back; "divide" gives the count
+// below each root move. "kestrova perft" prints the same total report.
 //
 //   kestrova-perft perft DEPTH [FEN]
 //   kestrova-perft divide DEPTH [FEN]
 
-#include <chrono>
-#include <cstdint>
-#include <cstdlib>
 #include <iostream>
-#include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 
-#include "board/board.h"
-#include "board/fen.h"
-#include "perft_count.h"
-
-using namespace kestrova;
-
-namespace {
-
-int usage() {
-    std::cerr << "usage: kestrova-perft perft|divide DEPTH [FEN]\n";
-    return 2;
-}
-
-}  // namespace
+#include "tools/perft.h"
 
 int main(int argc, char** argv) {
-    if (argc < 3) return usage();
-    const std::string mode = argv[1];
-    if (mode != "perft" && mode != "divide") return usage();
-    char* end = nullptr;
-    const long depth = std::strtol(argv[2], &end, 10);
-    if (*end != '\0' || depth < 1 || depth > 20) return usage();
+    using namespace kestrova;
 
-    auto board = std::make_unique<Board>();
-    if (argc > 3) {
-        std::string fen = argv[3];
-        for (int i = 4; i < argc; ++i) fen += std::string(" ") + argv[i];
-        std::ostringstream messages;
-        if (!setupFromFen(fen, *board, messages)) {
-            std::cerr << "not a playable position: " << fen << "\n";
-            return 1;
-        }
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const std::optional<int> depth = argc > 2 ? perftDepthFromArgument(argv[2]) : std::nullopt;
+    if ((mode != "perft" && mode != "divide") || !depth) {
+        std::cerr << "usage: kestrova-perft perft|divide DEPTH [FEN]\n";
+        return 2;
     }
-
-    const auto start = std::chrono::steady_clock::now();
-    std::uint64_t total = 0;
-    if (mode == "divide") {
-        board->generateMoves();
-        for (int i = 0; i < board->firstMove[1]; ++i) {
-            const Move move = board->moveStack[i];
-            if (!board->makeMove(move)) continue;
-            const std::uint64_t nodes = depth > 1 ? perftCount(*board, static_cast<int>(depth) - 1) : 1;
-            board->takeBack();
-            std::cout << move.moveText() << ": " << nodes << "\n";
-            total += nodes;
-        }
-        std::cout << "total: " << total << "\n";
-    } else {
-        total = perftCount(*board, static_cast<int>(depth));
-        std::cout << "nodes: " << total << "\n";
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "nps: " << static_cast<std::uint64_t>(total / (seconds > 0 ? seconds : 1e-9)) << "\n";
-    return 0;
+    const std::optional<std::string> fen = fenFromArguments(argc - 3, argv + 3);
+    return printPerft(mode == "divide" ? PerftReport::DIVIDE : PerftReport::TOTAL, *depth, fen, std::cout, std::cerr);
 }

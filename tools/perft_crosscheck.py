@@ -6,17 +6,27 @@ usage: tools/perft_crosscheck.py PATH/TO/kestrova-perft [GAMES] [DEPTH] [SEED]
 For each game it plays random legal moves from the initial position (asking
 stockfish for the legal moves), and at every few plies compares the leaf
 count of both programs for that position. Exits 1 on the first mismatch and
-prints the position and the per-move breakdown of both.
+prints the position and the per-move breakdown of both. Stockfish is looked
+for on the PATH and in /usr/games, where Debian installs it.
 """
 
+import os
 import random
+import shutil
 import subprocess
 import sys
 
 
+def find_stockfish():
+    path = shutil.which("stockfish", path=os.environ.get("PATH", os.defpath) + os.pathsep + "/usr/games")
+    if path is None:
+        sys.exit("stockfish not found on the PATH or in /usr/games (Debian package stockfish)")
+    return path
+
+
 class Stockfish:
     def __init__(self):
-        self.proc = subprocess.Popen(["stockfish"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([find_stockfish()], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      text=True, bufsize=1)
         self.send("uci")
         self.read_until("uciok")

@@ -1,10 +1,13 @@
 #include <csignal>
 #include <iostream>
 
+#include "driver/command_line.h"
 #include "driver/xboard.h"
 #include "engine/game.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) return kestrova::runCommandLine(argc, argv, std::cout, std::cerr);
+
     // The front end interrupts its engines with SIGINT; the protocol's
     // commands are what stop this one.
     std::signal(SIGINT, SIG_IGN);

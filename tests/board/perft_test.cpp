@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "perft_count.h"
 #include "support/board_checks.h"
+#include "tools/perft.h"
 #include "support/positions.h"
 
 namespace kestrova {

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrova::testing {
 
@@ -30,9 +31,19 @@ inline const std::string BANNER =
     "All rights reserved.\n"
     "\n";
 
+// In the child after fork: becomes the program with the arguments.
+[[noreturn]] inline void execProgram(const char* program, std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(program, argv.data());
+    ::_exit(127);
+}
+
 class EngineProcess {
    public:
-    EngineProcess() {
+    // The engine, or another program, with the given arguments.
+    explicit EngineProcess(std::vector<std::string> arguments = {}, const char* program = KESTROVA_BINARY) {
         // A write to an engine that has died must fail the test, not kill it.
         ::signal(SIGPIPE, SIG_IGN);
         int toChild[2];
@@ -45,8 +56,7 @@ class EngineProcess {
         if (pid_ == 0) {
             ::dup2(toChild[0], STDIN_FILENO);
             ::dup2(fromChild[1], STDOUT_FILENO);
-            ::execl(KESTROVA_BINARY, KESTROVA_BINARY, static_cast<char*>(nullptr));
-            ::_exit(127);
+            execProgram(program, arguments);
         }
         ::close(toChild[0]);
         ::close(fromChild[1]);
@@ -206,6 +216,68 @@ inline std::string runEngine(std::string_view input, int timeoutMillis = 30000) 
         throw std::runtime_error("the engine did not exit cleanly at end of input");
     }
     return *output;
+}
+
+// What a run of the engine with arguments and no input gave.
+struct ProgramRun {
+    std::string out;
+    std::string err;
+    int exitCode = -1;  // -1 unless it exited normally
+};
+
+// Runs the engine with the arguments, its input empty, and collects both of
+// its output streams apart until it exits.
+inline ProgramRun runWithArguments(std::vector<std::string> arguments, int timeoutMillis = 60000) {
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        execProgram(KESTROVA_BINARY, arguments);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+
+    ProgramRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    int open = 2;
+    while (open > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char chunk[4096];
+            const ssize_t got = ::read(fds[i].fd, chunk, sizeof chunk);
+            if (got > 0) {
+                sinks[i]->append(chunk, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (const pollfd& fd : fds) {
+        if (fd.fd >= 0) ::close(fd.fd);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
 }
 
 }  // namespace kestrova::testing

@@ -124,8 +124,11 @@ run_match() {
         -saveGameFile "$pgn" -pgnExtendedInfo true -soundProgram true -soundMove "" \
         >"$outdir/$name.xboard.out" 2>&1 &
     running=$!
+    report_games "$pgn" "$running" &
+    local reporter=$!
     wait "$running"
     local rc=$?
+    wait "$reporter"
     running=
     [[ $rc -eq 124 || $rc -eq 137 ]] && fail "$name: XBoard did not finish within ${limit}s"
     [[ -s "$pgn" ]] && pgns+=("$pgn")
@@ -138,6 +141,50 @@ run_match() {
     done
 }
 
+# Per game of a PGN file: kestrova's colour, the result, the comment before
+# the result at the end of the move text (XBoard may wrap it over two lines),
+# and whether the move text is complete (ends with the result), one line each.
+games_in() {
+    awk '
+        function finish() {
+            if (result == "") return
+            ending = moves
+            gsub(/[ \t\r]+/, " ", ending)
+            sub(/ +$/, "", ending)
+            complete = substr(ending, length(ending) - length(result) + 1) == result
+            if (match(ending, /\{[^{}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/))
+                ending = substr(ending, RSTART, RLENGTH)
+            else
+                ending = "(no comment) " result
+            print colour "\t" result "\t" ending "\t" complete
+            result = ""; moves = ""
+        }
+        /^\[Event / { finish() }
+        /^\[White / { colour = ($0 ~ /Kestrova/) ? "white" : "black" }
+        /^\[Result / { result = $0; sub(/^\[Result "/, "", result); sub(/"\]$/, "", result) }
+        !/^\[/ { moves = moves " " $0 }
+        END { finish() }' "$1"
+}
+
+# While the process $2 runs, prints each game of the PGN file $1 as soon as
+# XBoard has written it whole; once more after the process has ended.
+report_games() {
+    local pgn=$1 pid=$2 shown=0 running=1 colour result ending complete index
+    while [[ $running -eq 1 ]]; do
+        kill -0 "$pid" 2>/dev/null || running=0
+        [[ $running -eq 1 ]] && sleep 1
+        [[ -s "$pgn" ]] || continue
+        index=0
+        while IFS=$'\t' read -r colour result ending complete; do
+            index=$((index + 1))
+            [[ $index -le $shown ]] && continue
+            [[ $complete -eq 1 || $running -eq 0 ]] || break
+            echo "   game $index, kestrova $colour: $ending"
+            shown=$index
+        done < <(games_in "$pgn")
+    done
+}
+
 check_match() {
     local name=$1 pgn=$2 log=$3
     local -a results=()
@@ -146,26 +193,8 @@ check_match() {
         return
     fi
 
-    # Per game: kestrova's colour, the result and the comment before the
-    # result at the end of the move text (XBoard may wrap it over two lines).
     local games_found
-    games_found=$(awk '
-        function finish() {
-            if (result == "") return
-            ending = moves
-            gsub(/[ \t\r]+/, " ", ending)
-            if (match(ending, /\{[^{}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/))
-                ending = substr(ending, RSTART, RLENGTH)
-            else
-                ending = "(no comment) " result
-            print colour "\t" result "\t" ending
-            result = ""; moves = ""
-        }
-        /^\[Event / { finish() }
-        /^\[White / { colour = ($0 ~ /Kestrova/) ? "white" : "black" }
-        /^\[Result / { result = $0; sub(/^\[Result "/, "", result); sub(/"\]$/, "", result) }
-        !/^\[/ { moves = moves " " $0 }
-        END { finish() }' "$pgn")
+    games_found=$(games_in "$pgn" | cut -f1-3)
     local played
     played=$(grep -c . <<<"$games_found")
     [[ $played -eq $games ]] || fail "$name: $played games in the PGN, $games expected"
@@ -175,7 +204,6 @@ check_match() {
         [[ -z "$colour" ]] && continue
         index=$((index + 1))
         results[$index]=$result
-        echo "   game $index, kestrova $colour: $ending"
         [[ "$result" == "*" ]] && fail "$name: game $index has no result"
         if [[ "$ending" =~ (White|Black)\ wins\ on\ time ]]; then
             loser=$([[ ${BASH_REMATCH[1]} == White ]] && echo black || echo white)

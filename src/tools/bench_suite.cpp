@@ -1,6 +1,9 @@
-#include "bench_suite.h"
+#include "tools/bench_suite.h"
 
+#include <charconv>
+#include <cstdio>
 #include <memory>
+#include <ostream>
 #include <sstream>
 
 #include "board/board.h"
@@ -65,8 +68,30 @@ const BenchPosition benchPositions[] = {
 
 const int benchPositionCount = static_cast<int>(sizeof benchPositions / sizeof benchPositions[0]);
 
-BenchResult runBench(int depth) {
+std::optional<int> benchDepthFromArgument(std::string_view argument) {
+    if (argument == "short") return SHORT_DEPTH;
+    int depth = 0;
+    const char* end = argument.data() + argument.size();
+    const auto [rest, error] = std::from_chars(argument.data(), end, depth);
+    if (error != std::errc() || rest != end || depth < 1 || depth > MAX_DEPTH) return std::nullopt;
+    return depth;
+}
+
+namespace {
+
+void printEntry(std::ostream& out, int index, const BenchEntry& entry) {
+    const std::string best = entry.bestMove.isNone() ? "none" : entry.bestMove.moveText();
+    char line[128];
+    std::snprintf(line, sizeof line, "%3d %-26s nodes %10lld  best %s\n", index, entry.position->label,
+                  static_cast<long long>(entry.nodes), best.c_str());
+    out << line << std::flush;
+}
+
+}  // namespace
+
+BenchResult runBench(int depth, std::ostream* progress) {
     BenchResult result;
+    if (progress != nullptr) *progress << "Depth " << depth << ", " << benchPositionCount << " positions\n";
     auto search = std::make_unique<Search>();
     auto board = std::make_unique<Board>();
 
@@ -86,8 +111,22 @@ BenchResult runBench(int depth) {
         const SearchResult searched = search->run(*board, SearchLimits{depth}, nullptr);
         result.entries.push_back({&position, searched.nodes, searched.bestMove});
         result.totalNodes += searched.nodes;
+        if (progress != nullptr) printEntry(*progress, i + 1, result.entries.back());
     }
     result.elapsedMillis = wallClockMillis() - start;
+    return result;
+}
+
+std::optional<BenchResult> printBench(int depth, std::ostream& out, std::ostream& err) {
+    BenchResult result = runBench(depth, &out);
+    if (!result.error.empty()) {
+        err << result.error << '\n';
+        return std::nullopt;
+    }
+    out << "Total nodes: " << result.totalNodes << '\n'
+        << "Time: " << result.elapsedMillis << " ms\n"
+        << "Nodes per second: " << result.nodesPerSecond() << '\n'
+        << std::flush;
     return result;
 }
 

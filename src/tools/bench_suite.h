@@ -5,7 +5,10 @@
 // signature: any change to ordering, pruning or evaluation moves it.
 
 #include <cstdint>
+#include <iosfwd>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/move.h"
@@ -24,6 +27,10 @@ extern const int benchPositionCount;
 // that CI and the signature test use.
 constexpr int DEFAULT_DEPTH = 6;
 constexpr int SHORT_DEPTH = 4;
+constexpr int MAX_DEPTH = 40;
+
+// The depth an argument asks for: "short" or a number from 1 to MAX_DEPTH.
+std::optional<int> benchDepthFromArgument(std::string_view argument);
 
 struct BenchEntry {
     const BenchPosition* position = nullptr;
@@ -37,9 +44,18 @@ struct BenchResult {
     std::int64_t elapsedMillis = 0;
     // Empty unless a position of the suite was refused by the FEN set-up.
     std::string error;
+
+    std::int64_t nodesPerSecond() const { return totalNodes * 1000 / (elapsedMillis > 0 ? elapsedMillis : 1); }
 };
 
-// Searches every position of the suite to the given depth, thinking output off.
-BenchResult runBench(int depth);
+// Searches every position of the suite to the given depth, thinking output
+// off. With a progress stream, prints "Depth D, N positions" first and each
+// position's line as soon as it is searched.
+BenchResult runBench(int depth, std::ostream* progress = nullptr);
+
+// The whole report: the progress lines, then the total node count, the time
+// and the speed. Nothing (after the reason on err) when a position of the
+// suite was refused.
+std::optional<BenchResult> printBench(int depth, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrova::bench

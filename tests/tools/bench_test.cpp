@@ -5,7 +5,7 @@
 
 #include <sys/wait.h>
 
-#include "bench_suite.h"
+#include "tools/bench_suite.h"
 
 namespace kestrova::bench {
 namespace {
