@@ -15,6 +15,8 @@ void PieceList::rebuild(const Board& board) {
 }
 
 Board::Board() : historyTable(ownHistory_) {
+    // No position has a pawn on every square: every entry starts empty.
+    for (PawnEntry& entry : pawnTable) entry = PawnEntry{{~std::uint64_t{0}, ~std::uint64_t{0}}, {}, {}, {}};
     buildRayTables();
     buildReachTables();
     std::copy(std::begin(initialColor), std::end(initialColor), squareColor);
@@ -26,8 +28,11 @@ Board::Board() : historyTable(ownHistory_) {
 void Board::rebuildFromSquares() {
     pieceLists.rebuild(*this);
     occupied = 0;
+    std::memset(pieceBits, 0, sizeof pieceBits);
     for (int s = 0; s < 64; ++s) {
-        if (squarePiece[s] != EMPTY) occupied |= std::uint64_t{1} << s;
+        if (squarePiece[s] == EMPTY) continue;
+        occupied |= std::uint64_t{1} << s;
+        pieceBits[squareColor[s]][squarePiece[s]] |= std::uint64_t{1} << s;
     }
 }
 

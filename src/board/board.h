@@ -46,6 +46,25 @@ struct PieceList {
     int countOf(int type, int colour) const { return counts[colour][type]; }
 };
 
+// The evaluation terms that follow from the pawns alone, for one arrangement
+// of both colours' pawns: the pawns' material, table values and structure,
+// the king shelter on either wing and which files hold pawns. The two pawn
+// sets are the whole key, so an entry never stands for another arrangement.
+struct PawnEntry {
+    std::uint64_t pawns[2];
+    // White minus Black, with the middlegame and with the endgame pawn table.
+    std::int16_t score[2];
+    // [colour][0]: the king on files a-c, [colour][1]: on files f-h.
+    std::int16_t shelter[2][2];
+    // Bit f set when the colour has a pawn on file f (a = 0).
+    std::uint8_t files[2];
+};
+static_assert(sizeof(PawnEntry) == 32);
+
+// 8192 entries of 32 bytes: 256 KiB.
+constexpr int PAWN_TABLE_BITS = 13;
+constexpr int PAWN_TABLE_SIZE = 1 << PAWN_TABLE_BITS;
+
 // What takeBack needs to restore a move. The record keeps its own copy of
 // the move: move-stack entries are overwritten by the next generation.
 struct UndoRecord {
@@ -68,6 +87,8 @@ struct Board {
     // Bit s set when square s holds a man: lets a slider find the first man
     // on a ray at once. Kept in step with the squares like the piece lists.
     std::uint64_t occupied = 0;
+    // The same for each colour and type.
+    std::uint64_t pieceBits[2][6] = {};
     int castleRights = 0;
     int epSquare = -1;
     int halfmoveClock = 0;
@@ -106,6 +127,8 @@ struct Board {
     bool whiteCastled = false;
     bool blackCastled = false;
 
+    PawnEntry pawnTable[PAWN_TABLE_SIZE];
+
     // Builds the tables and sets up a new game.
     Board();
     Board(const Board&) = delete;
@@ -136,7 +159,12 @@ struct Board {
     // squares left and entered balanced out (used for repetition).
     int repetitionCount() const;
 
+    // The evaluation of the search, with the pawn terms from pawnTable, and
+    // the same score worked out from scratch, which the tests hold it to.
     int evaluate();
+    int evaluateFromScratch();
+    const PawnEntry& pawnEntry();
+    int checkedScore(int score);
     bool isInsufficientMaterial() const;
     int whiteShieldScore(int fileIndex) const;
     int blackShieldScore(int fileIndex) const;

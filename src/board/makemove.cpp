@@ -114,6 +114,7 @@ bool Board::makeMove(const Move& move) {
         blackCastled = true;
         pieceLists.relocate(rule.rookTo, rule.rookFrom, ROOK, side);
         occupied ^= bit(rule.rookFrom) | bit(rule.rookTo);
+        pieceBits[side][ROOK] ^= bit(rule.rookFrom) | bit(rule.rookTo);
         squareColor[rule.rookTo] = squareColor[rule.rookFrom];
         squarePiece[rule.rookTo] = squarePiece[rule.rookFrom];
         squareColor[rule.rookFrom] = EMPTY;
@@ -136,16 +137,22 @@ bool Board::makeMove(const Move& move) {
     halfmoveClock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmoveClock + 1;
 
     // 6. The captured man leaves its list.
-    if (record.capturedPiece != EMPTY) pieceLists.remove(to, record.capturedPiece, xside);
+    if (record.capturedPiece != EMPTY) {
+        pieceLists.remove(to, record.capturedPiece, xside);
+        pieceBits[xside][record.capturedPiece] ^= bit(to);
+    }
 
     // 7-9. The man moves, or the pawn turns into its promotion piece.
     squareColor[to] = side;
     if (flags & MOVE_PROMOTION) {
         pieceLists.remove(from, PAWN, side);
         pieceLists.add(to, move.promote, side);
+        pieceBits[side][PAWN] ^= bit(from);
+        pieceBits[side][move.promote] ^= bit(to);
         squarePiece[to] = move.promote;
     } else {
         pieceLists.relocate(to, from, squarePiece[from], side);
+        pieceBits[side][squarePiece[from]] ^= bit(from) | bit(to);
         squarePiece[to] = squarePiece[from];
     }
     squareColor[from] = EMPTY;
@@ -156,6 +163,7 @@ bool Board::makeMove(const Move& move) {
     if (flags & MOVE_EN_PASSANT) {
         const int v = side == BLACK ? to - 8 : to + 8;
         pieceLists.remove(v, PAWN, xside);
+        pieceBits[xside][PAWN] ^= bit(v);
         squareColor[v] = EMPTY;
         squarePiece[v] = EMPTY;
         occupied &= ~bit(v);
@@ -191,14 +199,18 @@ void Board::takeBack() {
     if (m.flags & MOVE_PROMOTION) {
         pieceLists.add(m.from, PAWN, side);
         pieceLists.remove(m.to, m.promote, side);
+        pieceBits[side][PAWN] ^= bit(m.from);
+        pieceBits[side][m.promote] ^= bit(m.to);
         squarePiece[m.from] = PAWN;
     } else {
         pieceLists.relocate(m.from, m.to, squarePiece[m.to], side);
+        pieceBits[side][squarePiece[m.to]] ^= bit(m.from) | bit(m.to);
         squarePiece[m.from] = squarePiece[m.to];
     }
 
     if (record.capturedPiece != EMPTY) {
         pieceLists.add(m.to, record.capturedPiece, xside);
+        pieceBits[xside][record.capturedPiece] ^= bit(m.to);
         squareColor[m.to] = xside;
         squarePiece[m.to] = record.capturedPiece;
     } else {
@@ -213,6 +225,7 @@ void Board::takeBack() {
         const CastlingRule& rule = castlingRuleFor(m.to);
         pieceLists.relocate(rule.rookFrom, rule.rookTo, ROOK, side);
         occupied ^= bit(rule.rookFrom) | bit(rule.rookTo);
+        pieceBits[side][ROOK] ^= bit(rule.rookFrom) | bit(rule.rookTo);
         squareColor[rule.rookFrom] = side;
         squarePiece[rule.rookFrom] = ROOK;
         squareColor[rule.rookTo] = EMPTY;
@@ -222,6 +235,7 @@ void Board::takeBack() {
     if (m.flags & MOVE_EN_PASSANT) {
         const int v = side == BLACK ? m.to - 8 : m.to + 8;
         pieceLists.add(v, PAWN, xside);
+        pieceBits[xside][PAWN] ^= bit(v);
         occupied |= bit(v);
         squareColor[v] = xside;
         squarePiece[v] = PAWN;
