@@ -17,30 +17,27 @@ struct Board;
 struct PieceList {
     int squares[2][6][MAX_PER_TYPE] = {};
     int counts[2][6] = {};
+    // Where the man on each square stands in its list, so that no change
+    // has to search for it; meaningless on an empty square.
+    std::int8_t slot[64] = {};
 
     void rebuild(const Board& board);
     void add(int square, int type, int colour) {
-        squares[colour][type][counts[colour][type]++] = square;
+        const int i = counts[colour][type]++;
+        squares[colour][type][i] = square;
+        slot[square] = static_cast<std::int8_t>(i);
     }
     void remove(int square, int type, int colour) {
-        int& count = counts[colour][type];
         int* list = squares[colour][type];
-        for (int i = 0; i < count; ++i) {
-            if (list[i] == square) {
-                list[i] = list[--count];
-                return;
-            }
-        }
+        const int i = slot[square];
+        const int last = list[--counts[colour][type]];
+        list[i] = last;
+        slot[last] = static_cast<std::int8_t>(i);
     }
     void relocate(int newSquare, int oldSquare, int type, int colour) {
-        int* list = squares[colour][type];
-        // A square stands at most once in a list.
-        for (int i = 0; i < counts[colour][type]; ++i) {
-            if (list[i] == oldSquare) {
-                list[i] = newSquare;
-                return;
-            }
-        }
+        const int i = slot[oldSquare];
+        squares[colour][type][i] = newSquare;
+        slot[newSquare] = static_cast<std::int8_t>(i);
     }
     int squareAt(int index, int type, int colour) const { return squares[colour][type][index]; }
     int countOf(int type, int colour) const { return counts[colour][type]; }
