@@ -27,16 +27,21 @@ struct PieceList {
         squares[colour][type][i] = square;
         slot[square] = static_cast<std::int8_t>(i);
     }
+    // A square that is not in the list leaves it unchanged.
     void remove(int square, int type, int colour) {
+        int& count = counts[colour][type];
         int* list = squares[colour][type];
         const int i = slot[square];
-        const int last = list[--counts[colour][type]];
+        if (i >= count || list[i] != square) return;
+        const int last = list[--count];
         list[i] = last;
         slot[last] = static_cast<std::int8_t>(i);
     }
     void relocate(int newSquare, int oldSquare, int type, int colour) {
+        int* list = squares[colour][type];
         const int i = slot[oldSquare];
-        squares[colour][type][i] = newSquare;
+        if (i >= counts[colour][type] || list[i] != oldSquare) return;
+        list[i] = newSquare;
         slot[newSquare] = static_cast<std::int8_t>(i);
     }
     int squareAt(int index, int type, int colour) const { return squares[colour][type][index]; }
