@@ -89,6 +89,17 @@ void Board::buildRayTables() {
         }
         fillSteps(knightSteps[s], s, f, knightDirections);
         fillSteps(kingSteps[s], s, f, kingDirections);
+        knightStepBits[s] = rayBits(knightSteps[s]);
+        kingStepBits[s] = rayBits(kingSteps[s]);
+        // Black pawns move towards higher squares, so they hit s from s - 7
+        // and s - 9; White's from s + 7 and s + 9.
+        pawnAttackerBits[WHITE][s] = 0;
+        pawnAttackerBits[BLACK][s] = 0;
+        const int file = s & 7;
+        if (file != 7 && s + 9 < 64) pawnAttackerBits[WHITE][s] |= std::uint64_t{1} << (s + 9);
+        if (file != 0 && s + 7 < 64) pawnAttackerBits[WHITE][s] |= std::uint64_t{1} << (s + 7);
+        if (file != 7 && s - 7 >= 0) pawnAttackerBits[BLACK][s] |= std::uint64_t{1} << (s - 7);
+        if (file != 0 && s - 9 >= 0) pawnAttackerBits[BLACK][s] |= std::uint64_t{1} << (s - 9);
     }
 }
 

@@ -111,6 +111,11 @@ struct Board {
     std::uint64_t rookRayBits[64][4];
     int knightSteps[64][9];
     int kingSteps[64][9];
+    // The same steps as bit sets, and [c][s]: the squares from which a pawn
+    // of colour c hits s.
+    std::uint64_t knightStepBits[64];
+    std::uint64_t kingStepBits[64];
+    std::uint64_t pawnAttackerBits[2][64];
     bool sameDiagonal[64][64];
     bool knightReach[64][64];
     bool kingReach[64][64];

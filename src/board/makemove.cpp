@@ -1,3 +1,5 @@
+#include <bit>
+
 #include "board/board.h"
 #include "board/board_tables.h"
 
@@ -6,14 +8,6 @@ namespace kestrova {
 namespace {
 
 constexpr std::uint64_t bit(int square) { return std::uint64_t{1} << square; }
-
-// Walks a ray known to hold t: true if no man stands before t.
-bool rayReaches(const int* ray, int t, const int* color) {
-    for (; *ray != t; ++ray) {
-        if (color[*ray] != EMPTY) return false;
-    }
-    return true;
-}
 
 struct CastlingRule {
     int kingTo;
@@ -40,50 +34,34 @@ const CastlingRule& castlingRuleFor(int kingTo) {
     }
 }
 
+// Rays that run towards higher square numbers: the first man on them is the
+// lowest bit (rook rays +8, -8, -1, +1; bishop rays +9, +7, -9, -7).
+constexpr bool rookRayRises[4] = {true, false, false, true};
+constexpr bool bishopRayRises[4] = {true, true, false, false};
+
+int firstMan(std::uint64_t men, bool rising) { return rising ? std::countr_zero(men) : 63 - std::countl_zero(men); }
+
 }  // namespace
 
+// From t outwards: the first man on each line decides whether a slider hits t.
 bool Board::isAttacked(int bySide, int t) const {
-    const PieceList& lists = pieceLists;
-    const int* squares;
-
-    // 1. Queens: along the row or file, then the diagonal.
-    squares = lists.squares[bySide][QUEEN];
-    for (int i = 0; i < lists.counts[bySide][QUEEN]; ++i) {
-        const int q = squares[i];
-        const int r = lineRay[q][t];
-        if (r >= 0 && rayReaches(r < 4 ? rookRays[q][r] : bishopRays[q][r - 4], t, squareColor)) return true;
-    }
-    // 2. Bishops.
-    squares = lists.squares[bySide][BISHOP];
-    for (int i = 0; i < lists.counts[bySide][BISHOP]; ++i) {
-        const int b = squares[i];
-        if (sameDiagonal[b][t] && rayReaches(bishopRays[b][lineRay[b][t] - 4], t, squareColor)) return true;
-    }
-    // 3. Rooks.
-    squares = lists.squares[bySide][ROOK];
-    for (int i = 0; i < lists.counts[bySide][ROOK]; ++i) {
-        const int r = squares[i];
-        const int d = lineRay[r][t];
-        if (d >= 0 && d < 4 && rayReaches(rookRays[r][d], t, squareColor)) return true;
-    }
-    // 4. Pawns: only the two squares diagonally behind t can hold one that hits it.
-    const int pawnStep = bySide == BLACK ? 8 : -8;
-    const int behind = t - pawnStep;
-    if ((t & 7) != 7 && behind + 1 >= 0 && behind + 1 < 64 && squarePiece[behind + 1] == PAWN &&
-        squareColor[behind + 1] == bySide) {
+    const std::uint64_t(&men)[6] = pieceBits[bySide];
+    if ((knightStepBits[t] & men[KNIGHT]) || (pawnAttackerBits[bySide][t] & men[PAWN]) ||
+        (kingStepBits[t] & men[KING])) {
         return true;
     }
-    if ((t & 7) != 0 && behind - 1 >= 0 && behind - 1 < 64 && squarePiece[behind - 1] == PAWN &&
-        squareColor[behind - 1] == bySide) {
-        return true;
+    // Only a ray that holds a slider of the right kind needs its first man.
+    const std::uint64_t straight = men[ROOK] | men[QUEEN];
+    const std::uint64_t diagonal = men[BISHOP] | men[QUEEN];
+    for (int d = 0; d < 4; ++d) {
+        const std::uint64_t ray = rookRayBits[t][d];
+        if ((ray & straight) && (straight & bit(firstMan(ray & occupied, rookRayRises[d])))) return true;
     }
-    // 5. Knights.
-    squares = lists.squares[bySide][KNIGHT];
-    for (int i = 0; i < lists.counts[bySide][KNIGHT]; ++i) {
-        if (knightReach[squares[i]][t]) return true;
+    for (int d = 0; d < 4; ++d) {
+        const std::uint64_t ray = bishopRayBits[t][d];
+        if ((ray & diagonal) && (diagonal & bit(firstMan(ray & occupied, bishopRayRises[d])))) return true;
     }
-    // 6. King.
-    return kingReach[lists.squares[bySide][KING][0]][t];
+    return false;
 }
 
 bool Board::makeMove(const Move& move) {
