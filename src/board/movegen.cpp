@@ -24,12 +24,7 @@ struct MoveWriter {
     int count;
 
     void add(int from, int to, int flags, int score, int promote = 0) {
-        Move& m = moves[count++];
-        m.from = from;
-        m.to = to;
-        m.promote = promote;
-        m.flags = flags;
-        m.score = score;
+        moves[count++] = Move(from, to, promote, flags, score);
     }
     void addPromotions(int from, int to, int flags) {
         for (int piece = KNIGHT; piece <= QUEEN; ++piece) add(from, to, flags, promotionScore[piece], piece);
