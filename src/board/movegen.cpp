@@ -46,6 +46,8 @@ static void generate(Board& b) {
     int (*history)[64] = b.historyTable;
     const PieceList& lists = b.pieceLists;
     int mobility = 0;
+    const std::uint64_t(&theirs)[6] = b.pieceBits[xside];
+    const std::uint64_t enemy = theirs[PAWN] | theirs[KNIGHT] | theirs[BISHOP] | theirs[ROOK] | theirs[QUEEN] | theirs[KING];
 
     auto capture = [&](int from, int to, int mover) {
         w.add(from, to, MOVE_CAPTURE, CAPTURE_BASE + 10 * pieceValue[piece[to]] - pieceValue[mover]);
@@ -61,6 +63,8 @@ static void generate(Board& b) {
         const int file = s & 7;
         const int ahead = s + pawnStep;
         const bool lastRow = side == WHITE ? ahead <= 7 : ahead >= 56;
+        // The squares an enemy pawn would hit from s are the ones this pawn hits.
+        if (Captures && !lastRow && !(b.pawnAttackerBits[xside][s] & enemy)) continue;
         auto pawnCapture = [&](int to) {
             if (!lastRow) {
                 w.add(s, to, MOVE_PAWN | MOVE_CAPTURE, PAWN_CAPTURE_BASE + 10 * pieceValue[piece[to]]);
@@ -94,10 +98,10 @@ static void generate(Board& b) {
     // numbers, the highest on the others.
     auto slideCaptures = [&](int from, const std::uint64_t (&rays)[4], const bool (&rising)[4], int mover) {
         for (int d = 0; d < 4; ++d) {
+            if (!(rays[d] & enemy)) continue;
             const std::uint64_t men = rays[d] & b.occupied;
-            if (men == 0) continue;
             const int to = rising[d] ? std::countr_zero(men) : 63 - std::countl_zero(men);
-            if (color[to] == xside) capture(from, to, mover);
+            if (enemy & (std::uint64_t{1} << to)) capture(from, to, mover);
         }
     };
     auto slide = [&](int from, const int (&rays)[4][8], int mover, bool counted) {
@@ -120,7 +124,8 @@ static void generate(Board& b) {
             }
         }
     };
-    auto step = [&](int from, const int* targets, int mover) {
+    auto step = [&](int from, const int* targets, std::uint64_t reach, int mover) {
+        if (Captures && !(reach & enemy)) return;
         for (; *targets != -1; ++targets) {
             const int to = *targets;
             const int c = color[to];
@@ -150,11 +155,11 @@ static void generate(Board& b) {
     }
     for (int i = 0; i < lists.counts[side][KNIGHT]; ++i) {
         const int s = lists.squares[side][KNIGHT][i];
-        step(s, b.knightSteps[s], KNIGHT);
+        step(s, b.knightSteps[s], b.knightStepBits[s], KNIGHT);
     }
     {
         const int s = lists.squares[side][KING][0];
-        step(s, b.kingSteps[s], KING);
+        step(s, b.kingSteps[s], b.kingStepBits[s], KING);
     }
     for (int i = 0; i < lists.counts[side][QUEEN]; ++i) {
         const int s = lists.squares[side][QUEEN][i];
