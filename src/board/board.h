@@ -37,11 +37,10 @@ struct PieceList {
         list[i] = last;
         slot[last] = static_cast<std::int8_t>(i);
     }
+    // oldSquare must hold a man of this list.
     void relocate(int newSquare, int oldSquare, int type, int colour) {
-        int* list = squares[colour][type];
         const int i = slot[oldSquare];
-        if (i >= counts[colour][type] || list[i] != oldSquare) return;
-        list[i] = newSquare;
+        squares[colour][type][i] = newSquare;
         slot[newSquare] = static_cast<std::int8_t>(i);
     }
     int squareAt(int index, int type, int colour) const { return squares[colour][type][index]; }
