@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board_tables.h"
+#include "board/eval_tables.h"
 
 namespace kestrova {
 
@@ -29,10 +30,13 @@ void Board::rebuildFromSquares() {
     pieceLists.rebuild(*this);
     occupied = 0;
     std::memset(pieceBits, 0, sizeof pieceBits);
+    minorTableSum[WHITE] = 0;
+    minorTableSum[BLACK] = 0;
     for (int s = 0; s < 64; ++s) {
         if (squarePiece[s] == EMPTY) continue;
         occupied |= std::uint64_t{1} << s;
         pieceBits[squareColor[s]][squarePiece[s]] |= std::uint64_t{1} << s;
+        minorTableSum[squareColor[s]] += minorPieceTables.values[squarePiece[s]][s];
     }
 }
 

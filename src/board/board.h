@@ -90,6 +90,8 @@ struct Board {
     std::uint64_t occupied = 0;
     // The same for each colour and type.
     std::uint64_t pieceBits[2][6] = {};
+    // Each colour's knight and bishop table values, summed.
+    int minorTableSum[2] = {};
     int castleRights = 0;
     int epSquare = -1;
     int halfmoveClock = 0;

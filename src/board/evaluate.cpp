@@ -444,7 +444,8 @@ const PawnEntry& Board::pawnEntry() {
     return entry;
 }
 
-// The steps of evaluateFromScratch, with the pawn terms looked up.
+// The steps of evaluateFromScratch, with the pawn terms looked up and the
+// minor pieces' table values summed by make and take back.
 int Board::evaluate() {
     const PieceList& lists = pieceLists;
     const int (&count)[2][6] = lists.counts;
@@ -540,10 +541,8 @@ int Board::evaluate() {
     }
 
     // Minor pieces and queens.
-    for (int i = 0; i < count[WHITE][BISHOP]; ++i) white += bishopTable[lists.squares[WHITE][BISHOP][i]];
-    for (int i = 0; i < count[BLACK][BISHOP]; ++i) black += bishopTable[lists.squares[BLACK][BISHOP][i]];
-    for (int i = 0; i < count[WHITE][KNIGHT]; ++i) white += knightTable[lists.squares[WHITE][KNIGHT][i]];
-    for (int i = 0; i < count[BLACK][KNIGHT]; ++i) black += knightTable[lists.squares[BLACK][KNIGHT][i]];
+    white += minorTableSum[WHITE];
+    black += minorTableSum[BLACK];
     white += materialWeight[BISHOP] * count[WHITE][BISHOP] + materialWeight[KNIGHT] * count[WHITE][KNIGHT] +
              materialWeight[QUEEN] * count[WHITE][QUEEN];
     black += materialWeight[BISHOP] * count[BLACK][BISHOP] + materialWeight[KNIGHT] * count[BLACK][KNIGHT] +

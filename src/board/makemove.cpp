@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "board/board_tables.h"
+#include "board/eval_tables.h"
 
 namespace kestrova {
 
@@ -65,6 +66,7 @@ bool Board::isAttacked(int bySide, int t) const {
 }
 
 bool Board::makeMove(const Move& move) {
+    const auto& minor = minorPieceTables.values;
     const int side = sideToMove;
     const int xside = otherSide;
     const int from = move.from;
@@ -118,6 +120,7 @@ bool Board::makeMove(const Move& move) {
     if (record.capturedPiece != EMPTY) {
         pieceLists.remove(to, record.capturedPiece, xside);
         pieceBits[xside][record.capturedPiece] ^= bit(to);
+        minorTableSum[xside] -= minor[record.capturedPiece][to];
     }
 
     // 7-9. The man moves, or the pawn turns into its promotion piece.
@@ -127,10 +130,12 @@ bool Board::makeMove(const Move& move) {
         pieceLists.add(to, move.promote, side);
         pieceBits[side][PAWN] ^= bit(from);
         pieceBits[side][move.promote] ^= bit(to);
+        minorTableSum[side] += minor[move.promote][to];
         squarePiece[to] = move.promote;
     } else {
         pieceLists.relocate(to, from, squarePiece[from], side);
         pieceBits[side][squarePiece[from]] ^= bit(from) | bit(to);
+        minorTableSum[side] += minor[squarePiece[from]][to] - minor[squarePiece[from]][from];
         squarePiece[to] = squarePiece[from];
     }
     squareColor[from] = EMPTY;
@@ -160,6 +165,7 @@ bool Board::makeMove(const Move& move) {
 }
 
 void Board::takeBack() {
+    const auto& minor = minorPieceTables.values;
     sideToMove ^= 1;
     otherSide ^= 1;
     const int side = sideToMove;
@@ -179,16 +185,19 @@ void Board::takeBack() {
         pieceLists.remove(m.to, m.promote, side);
         pieceBits[side][PAWN] ^= bit(m.from);
         pieceBits[side][m.promote] ^= bit(m.to);
+        minorTableSum[side] -= minor[m.promote][m.to];
         squarePiece[m.from] = PAWN;
     } else {
         pieceLists.relocate(m.from, m.to, squarePiece[m.to], side);
         pieceBits[side][squarePiece[m.to]] ^= bit(m.from) | bit(m.to);
+        minorTableSum[side] += minor[squarePiece[m.to]][m.from] - minor[squarePiece[m.to]][m.to];
         squarePiece[m.from] = squarePiece[m.to];
     }
 
     if (record.capturedPiece != EMPTY) {
         pieceLists.add(m.to, record.capturedPiece, xside);
         pieceBits[xside][record.capturedPiece] ^= bit(m.to);
+        minorTableSum[xside] += minor[record.capturedPiece][m.to];
         squareColor[m.to] = xside;
         squarePiece[m.to] = record.capturedPiece;
     } else {
