@@ -28,6 +28,7 @@ Board::Board() : historyTable(ownHistory_) {
 
 void Board::rebuildFromSquares() {
     pieceLists.rebuild(*this);
+    checkState[undoCount] = -1;
     occupied = 0;
     std::memset(pieceBits, 0, sizeof pieceBits);
     minorTableSum[WHITE] = 0;
@@ -137,6 +138,7 @@ void Board::newGame() {
     halfmoveClock = 0;
     searchPly = 0;
     undoCount = 0;
+    checkState[0] = -1;
 }
 
 namespace {

@@ -136,6 +136,10 @@ struct Board {
     bool blackCastled = false;
 
     PawnEntry pawnTable[PAWN_TABLE_SIZE];
+    // [d]: whether the side to move is in check in the position after d moves
+    // of the undo stack (1 or 0), or -1 while unknown. makeMove forgets the
+    // entry of the position it makes; the positions below it are unchanged.
+    std::int8_t checkState[UNDO_STACK_SIZE + 1];
 
     // Builds the tables and sets up a new game.
     Board();
@@ -159,6 +163,13 @@ struct Board {
     void generateCaptures();
 
     bool isAttacked(int bySide, int square) const;
+    // Whether the side to move is in check, worked out once per position.
+    bool sideToMoveInCheck() {
+        std::int8_t& known = checkState[undoCount];
+        if (known < 0) known = isAttacked(otherSide, pieceLists.squares[sideToMove][KING][0]) ? 1 : 0;
+        return known != 0;
+    }
+    bool exposesKing(int king, int from, int bySide) const;
     bool inCheck(int side) const { return isAttacked(side ^ 1, pieceLists.squares[side][KING][0]); }
     bool makeMove(const Move& move);
     void takeBack();

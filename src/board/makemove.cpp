@@ -1,4 +1,6 @@
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 
 #include "board/board.h"
 #include "board/board_tables.h"
@@ -35,11 +37,6 @@ const CastlingRule& castlingRuleFor(int kingTo) {
     }
 }
 
-// Rays that run towards higher square numbers: the first man on them is the
-// lowest bit (rook rays +8, -8, -1, +1; bishop rays +9, +7, -9, -7).
-constexpr bool rookRayRises[4] = {true, false, false, true};
-constexpr bool bishopRayRises[4] = {true, true, false, false};
-
 int firstMan(std::uint64_t men, bool rising) { return rising ? std::countr_zero(men) : 63 - std::countl_zero(men); }
 
 }  // namespace
@@ -65,6 +62,20 @@ bool Board::isAttacked(int bySide, int t) const {
     return false;
 }
 
+// Whether a slider of bySide now hits the king along the line through the
+// square a man has left: the first man on that line from the king decides.
+bool Board::exposesKing(int king, int from, int bySide) const {
+    const int r = lineRay[king][from];
+    if (r < 0) return false;
+    const std::uint64_t(&theirs)[6] = pieceBits[bySide];
+    const bool straight = r < 4;
+    const std::uint64_t ray = straight ? rookRayBits[king][r] : bishopRayBits[king][r - 4];
+    const std::uint64_t sliders = theirs[QUEEN] | (straight ? theirs[ROOK] : theirs[BISHOP]);
+    if (!(ray & sliders)) return false;
+    const bool rising = straight ? rookRayRises[r] : bishopRayRises[r - 4];
+    return (sliders & bit(firstMan(ray & occupied, rising))) != 0;
+}
+
 bool Board::makeMove(const Move& move) {
     const auto& minor = minorPieceTables.values;
     const int side = sideToMove;
@@ -84,7 +95,7 @@ bool Board::makeMove(const Move& move) {
 
     // 1. Castling: never out of, through or into check, and only over empty squares.
     if (flags & MOVE_CASTLE) {
-        if (inCheck(side)) return false;
+        if (sideToMoveInCheck()) return false;
         const CastlingRule& rule = castlingRuleFor(to);
         for (int i = 0; i < rule.emptyCount; ++i) {
             if (squareColor[rule.empty[i]] != EMPTY) return false;
@@ -110,6 +121,7 @@ bool Board::makeMove(const Move& move) {
     record.halfmoveClock = halfmoveClock;
     ++searchPly;
     ++undoCount;
+    checkState[undoCount] = -1;
 
     // 3-5. Rights, en-passant square, fifty-move counter.
     castleRights &= castleMask[from] & castleMask[to];
@@ -156,8 +168,20 @@ bool Board::makeMove(const Move& move) {
     sideToMove = side ^ 1;
     otherSide = xside ^ 1;
 
-    // 12. A move that leaves the mover's king attacked is taken back.
-    if (isAttacked(sideToMove, pieceLists.squares[side][KING][0])) {
+    // 12. A move that leaves the mover's king attacked is taken back. Out of
+    // a position known to be free of check (as it is after generateMoves), a
+    // man other than the king can only have opened the line through the
+    // square it left; otherwise the king is tested in full.
+    const int king = pieceLists.squares[side][KING][0];
+    const bool lineTestSuffices = checkState[undoCount - 1] == 0 && king != to && !(flags & (MOVE_CASTLE | MOVE_EN_PASSANT));
+    const bool exposed = lineTestSuffices ? exposesKing(king, from, side ^ 1) : isAttacked(sideToMove, king);
+#ifdef KESTROVA_CHECK_EVAL
+    if (exposed != isAttacked(sideToMove, king)) {
+        std::fprintf(stderr, "makeMove: the line test disagrees with the attack test on %s\n", move.moveText().c_str());
+        std::abort();
+    }
+#endif
+    if (exposed) {
         takeBack();
         return false;
     }

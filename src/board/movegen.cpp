@@ -13,11 +13,6 @@ constexpr int CAPTURE_BASE = 100000;
 constexpr int PAWN_CAPTURE_BASE = 99900;
 constexpr int promotionScore[5] = {0, 100300, 100300, 100500, 100900};
 
-// Whether each ray runs towards higher square numbers (+8, -8, -1, +1 and
-// +9, +7, -9, -7).
-constexpr bool rookRayRises[4] = {true, false, false, true};
-constexpr bool bishopRayRises[4] = {true, true, false, false};
-
 // Appends to the slice of one ply.
 struct MoveWriter {
     Move* moves;
@@ -198,6 +193,15 @@ static void generate(Board& b) {
     }
 
     b.firstMove[ply + 1] = b.firstMove[ply] + w.count;
+    // The root position can be changed by hand (the side to move, the undo
+    // count), and its moves are listed after every such change: listing them
+    // forgets what was known about check there.
+    // The full list is made at nodes that may try many moves: knowing there
+    // whether the side is in check spares most of the legality tests.
+    if (!Captures) {
+        if (ply == 0) b.checkState[b.undoCount] = -1;
+        b.sideToMoveInCheck();
+    }
     b.mobility[WHITE] = 0;
     b.mobility[BLACK] = 0;
     if (!Captures) b.mobility[side] = mobility;
