@@ -58,7 +58,8 @@ static void generate(Board& b) {
         const int file = s & 7;
         const int ahead = s + pawnStep;
         const bool lastRow = side == WHITE ? ahead <= 7 : ahead >= 56;
-        // The squares an enemy pawn would hit from s are the ones this pawn hits.
+        // The squares from which an enemy pawn would hit s are the ones this
+        // pawn hits.
         if (Captures && !lastRow && !(b.pawnAttackerBits[xside][s] & enemy)) continue;
         auto pawnCapture = [&](int to) {
             if (!lastRow) {
@@ -193,11 +194,11 @@ static void generate(Board& b) {
     }
 
     b.firstMove[ply + 1] = b.firstMove[ply] + w.count;
-    // The root position can be changed by hand (the side to move, the undo
-    // count), and its moves are listed after every such change: listing them
-    // forgets what was known about check there.
     // The full list is made at nodes that may try many moves: knowing there
-    // whether the side is in check spares most of the legality tests.
+    // whether the side is in check spares most of the legality tests. The
+    // root position can be changed by hand (the side to move, the undo
+    // count), and its moves are listed after every such change, so there the
+    // check is worked out afresh.
     if (!Captures) {
         if (ply == 0) b.checkState[b.undoCount] = -1;
         b.sideToMoveInCheck();
