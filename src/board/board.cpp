@@ -16,10 +16,10 @@ void PieceList::rebuild(const Board& board) {
 }
 
 Board::Board() : historyTable(ownHistory_) {
-    // No position has a pawn on every square: every entry starts empty.
-    for (PawnEntry& entry : pawnTable) entry = PawnEntry{{~std::uint64_t{0}, ~std::uint64_t{0}}, {}, {}, {}};
     buildRayTables();
     buildReachTables();
+    // No position has a pawn on every square: every entry starts empty.
+    for (PawnEntry& entry : pawnTable) entry = PawnEntry{{~std::uint64_t{0}, ~std::uint64_t{0}}, {}, {}, {}};
     std::copy(std::begin(initialColor), std::end(initialColor), squareColor);
     std::copy(std::begin(initialPiece), std::end(initialPiece), squarePiece);
     rebuildFromSquares();
