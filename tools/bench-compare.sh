@@ -25,11 +25,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The bench of a build folder as is, or of a commit built from scratch.
+# Sets bench to the bench of a build folder as is, or of a commit built from
+# scratch. (Not run in a subshell: the worktree must be known to cleanup.)
+bench=
 benchOf() {
     local what=$1 name=$2
     if [ -x "$what/kestrova-bench" ]; then
-        echo "$(cd "$what" && pwd)/kestrova-bench"
+        bench="$(cd "$what" && pwd)/kestrova-bench"
         return
     fi
     local commit
@@ -43,11 +45,13 @@ benchOf() {
     echo "bench-compare: building $what ($commit) in $tree" >&2
     cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF >/dev/null
     cmake --build "$tree/build" -j"$(nproc)" --target kestrova-bench >/dev/null
-    echo "$tree/build/kestrova-bench"
+    bench="$tree/build/kestrova-bench"
 }
 
-benchA=$(benchOf "$1" a)
-benchB=$(benchOf "$2" b)
+benchOf "$1" a
+benchA=$bench
+benchOf "$2" b
+benchB=$bench
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
