@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board_tables.h"
+#include "board/eval_tables.h"
 
 namespace kestrova {
 
@@ -17,6 +18,8 @@ void PieceList::rebuild(const Board& board) {
 Board::Board() {
     buildRayTables();
     buildReachTables();
+    // No position has a pawn on every square: every entry starts empty.
+    for (PawnEntry& entry : pawnTable) entry = PawnEntry{{~std::uint64_t{0}, ~std::uint64_t{0}}, {}, {}, {}};
     std::copy(std::begin(initialColor), std::end(initialColor), squareColor);
     std::copy(std::begin(initialPiece), std::end(initialPiece), squarePiece);
     rebuildFromSquares();
@@ -25,9 +28,16 @@ Board::Board() {
 
 void Board::rebuildFromSquares() {
     pieceLists.rebuild(*this);
+    checkState[undoCount] = -1;
     occupied = 0;
+    std::memset(pieceBits, 0, sizeof pieceBits);
+    minorTableSum[WHITE] = 0;
+    minorTableSum[BLACK] = 0;
     for (int s = 0; s < 64; ++s) {
-        if (squarePiece[s] != EMPTY) occupied |= std::uint64_t{1} << s;
+        if (squarePiece[s] == EMPTY) continue;
+        occupied |= std::uint64_t{1} << s;
+        pieceBits[squareColor[s]][squarePiece[s]] |= std::uint64_t{1} << s;
+        minorTableSum[squareColor[s]] += minorPieceTables.values[squarePiece[s]][s];
     }
 }
 
@@ -79,6 +89,17 @@ void Board::buildRayTables() {
         }
         fillSteps(knightSteps[s], s, f, knightDirections);
         fillSteps(kingSteps[s], s, f, kingDirections);
+        knightStepBits[s] = rayBits(knightSteps[s]);
+        kingStepBits[s] = rayBits(kingSteps[s]);
+        // Black pawns move towards higher squares, so they hit s from s - 7
+        // and s - 9; White's from s + 7 and s + 9.
+        pawnAttackerBits[WHITE][s] = 0;
+        pawnAttackerBits[BLACK][s] = 0;
+        const int file = s & 7;
+        if (file != 7 && s + 9 < 64) pawnAttackerBits[WHITE][s] |= std::uint64_t{1} << (s + 9);
+        if (file != 0 && s + 7 < 64) pawnAttackerBits[WHITE][s] |= std::uint64_t{1} << (s + 7);
+        if (file != 7 && s - 7 >= 0) pawnAttackerBits[BLACK][s] |= std::uint64_t{1} << (s - 7);
+        if (file != 0 && s - 9 >= 0) pawnAttackerBits[BLACK][s] |= std::uint64_t{1} << (s - 9);
     }
 }
 
@@ -111,6 +132,7 @@ void Board::newGame() {
     halfmoveClock = 0;
     searchPly = 0;
     undoCount = 0;
+    checkState[0] = -1;
 }
 
 namespace {

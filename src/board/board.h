@@ -21,34 +21,54 @@ using HistoryTable = int[64][64];
 struct PieceList {
     int squares[2][6][MAX_PER_TYPE] = {};
     int counts[2][6] = {};
+    // Where the man on each square stands in its list, so that no change
+    // has to search for it; meaningless on an empty square.
+    std::int8_t slot[64] = {};
 
     void rebuild(const Board& board);
     void add(int square, int type, int colour) {
-        squares[colour][type][counts[colour][type]++] = square;
+        const int i = counts[colour][type]++;
+        squares[colour][type][i] = square;
+        slot[square] = static_cast<std::int8_t>(i);
     }
+    // A square that is not in the list leaves it unchanged.
     void remove(int square, int type, int colour) {
         int& count = counts[colour][type];
         int* list = squares[colour][type];
-        for (int i = 0; i < count; ++i) {
-            if (list[i] == square) {
-                list[i] = list[--count];
-                return;
-            }
-        }
+        const int i = slot[square];
+        if (i >= count || list[i] != square) return;
+        const int last = list[--count];
+        list[i] = last;
+        slot[last] = static_cast<std::int8_t>(i);
     }
+    // oldSquare must hold a man of this list.
     void relocate(int newSquare, int oldSquare, int type, int colour) {
-        int* list = squares[colour][type];
-        // A square stands at most once in a list.
-        for (int i = 0; i < counts[colour][type]; ++i) {
-            if (list[i] == oldSquare) {
-                list[i] = newSquare;
-                return;
-            }
-        }
+        const int i = slot[oldSquare];
+        squares[colour][type][i] = newSquare;
+        slot[newSquare] = static_cast<std::int8_t>(i);
     }
     int squareAt(int index, int type, int colour) const { return squares[colour][type][index]; }
     int countOf(int type, int colour) const { return counts[colour][type]; }
 };
+
+// The evaluation terms that follow from the pawns alone, for one arrangement
+// of both colours' pawns: the pawns' material, table values and structure,
+// the king shelter on either wing and which files hold pawns. The two pawn
+// sets are the whole key, so an entry never stands for another arrangement.
+struct PawnEntry {
+    std::uint64_t pawns[2];
+    // White minus Black, with the middlegame and with the endgame pawn table.
+    std::int16_t score[2];
+    // [colour][0]: the king on files a-c, [colour][1]: on files f-h.
+    std::int16_t shelter[2][2];
+    // Bit f set when the colour has a pawn on file f (a = 0).
+    std::uint8_t files[2];
+};
+static_assert(sizeof(PawnEntry) == 32);
+
+// 8192 entries of 32 bytes: 256 KiB.
+constexpr int PAWN_TABLE_BITS = 13;
+constexpr int PAWN_TABLE_SIZE = 1 << PAWN_TABLE_BITS;
 
 // What takeBack needs to restore a move. The record keeps its own copy of
 // the move: move-stack entries are overwritten by the next generation.
@@ -72,6 +92,10 @@ struct Board {
     // Bit s set when square s holds a man: lets a slider find the first man
     // on a ray at once. Kept in step with the squares like the piece lists.
     std::uint64_t occupied = 0;
+    // The same for each colour and type.
+    std::uint64_t pieceBits[2][6] = {};
+    // Each colour's knight and bishop table values, summed.
+    int minorTableSum[2] = {};
     int castleRights = 0;
     int epSquare = -1;
     int halfmoveClock = 0;
@@ -88,6 +112,11 @@ struct Board {
     std::uint64_t rookRayBits[64][4];
     int knightSteps[64][9];
     int kingSteps[64][9];
+    // The same steps as bit sets, and [c][s]: the squares from which a pawn
+    // of colour c hits s.
+    std::uint64_t knightStepBits[64];
+    std::uint64_t kingStepBits[64];
+    std::uint64_t pawnAttackerBits[2][64];
     bool sameDiagonal[64][64];
     bool knightReach[64][64];
     bool kingReach[64][64];
@@ -105,6 +134,12 @@ struct Board {
     int materialBlack = 0;
     bool whiteCastled = false;
     bool blackCastled = false;
+
+    PawnEntry pawnTable[PAWN_TABLE_SIZE];
+    // [d]: whether the side to move is in check in the position after d moves
+    // of the undo stack (1 or 0), or -1 while unknown. makeMove forgets the
+    // entry of the position it makes; the positions below it are unchanged.
+    std::int8_t checkState[UNDO_STACK_SIZE + 1];
 
     // Builds the tables and sets up a new game.
     Board();
@@ -129,6 +164,13 @@ struct Board {
     void generateCaptures();
 
     bool isAttacked(int bySide, int square) const;
+    // Whether the side to move is in check, worked out once per position.
+    bool sideToMoveInCheck() {
+        std::int8_t& known = checkState[undoCount];
+        if (known < 0) known = isAttacked(otherSide, pieceLists.squares[sideToMove][KING][0]) ? 1 : 0;
+        return known != 0;
+    }
+    bool exposesKing(int king, int from, int bySide) const;
     bool inCheck(int side) const { return isAttacked(side ^ 1, pieceLists.squares[side][KING][0]); }
     bool makeMove(const Move& move);
     void takeBack();
@@ -137,7 +179,12 @@ struct Board {
     // squares left and entered balanced out (used for repetition).
     int repetitionCount() const;
 
+    // The evaluation of the search, with the pawn terms from pawnTable, and
+    // the same score worked out from scratch, which the tests hold it to.
     int evaluate();
+    int evaluateFromScratch();
+    const PawnEntry& pawnEntry();
+    int checkedScore(int score);
     bool isInsufficientMaterial() const;
     int whiteShieldScore(int fileIndex) const;
     int blackShieldScore(int fileIndex) const;

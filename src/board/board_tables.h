@@ -72,6 +72,12 @@ constexpr int castleMask[64] = {
 // Piece values for capture ordering only; the evaluation has its own weights.
 constexpr int pieceValue[6] = {100, 300, 300, 500, 900, 0};
 
+// Whether each ray runs towards higher square numbers (rook rays +8, -8, -1,
+// +1; bishop rays +9, +7, -9, -7): the first man on a rising ray is its
+// lowest bit, on the others its highest.
+constexpr bool rookRayRises[4] = {true, false, false, true};
+constexpr bool bishopRayRises[4] = {true, true, false, false};
+
 // Direction deltas: square step, then the matching step in the 12x12 frame.
 struct Direction {
     int square;

@@ -144,6 +144,21 @@ constexpr int blackPawnEndgameTable[64] = {
       0,   0,   0,   0,   0,   0,   0,   0,  // 1
 };
 
+// The knight and bishop tables by piece code, zero for the other men: what
+// make and take back add and subtract to keep the minor pieces' table sums.
+struct MinorPieceTables {
+    int values[6][64];
+};
+constexpr MinorPieceTables makeMinorPieceTables() {
+    MinorPieceTables t{};
+    for (int sq = 0; sq < 64; ++sq) {
+        t.values[1][sq] = knightTable[sq];
+        t.values[2][sq] = bishopTable[sq];
+    }
+    return t;
+}
+constexpr MinorPieceTables minorPieceTables = makeMinorPieceTables();
+
 // (row + file) mod 2: 0 on the light squares, 1 on the dark ones. Only
 // equality of two entries matters.
 constexpr int squareShade[64] = {

@@ -2,6 +2,10 @@
 // shelter, rook placement and mobility, scored for White and Black apart and
 // returned from the side to move's point of view.
 
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+
 #include "board/board.h"
 #include "board/eval_tables.h"
 
@@ -137,7 +141,7 @@ int Board::blackShieldScore(int fileIndex) const {
     return score;
 }
 
-int Board::evaluate() {
+int Board::evaluateFromScratch() {
     const PieceList& lists = pieceLists;
     const int (&count)[2][6] = lists.counts;
 
@@ -341,6 +345,230 @@ int Board::evaluate() {
 
     // Step 14. From the side to move's point of view.
     return sideToMove == WHITE ? white - black : black - white;
+}
+
+namespace {
+
+constexpr std::uint64_t bit(int square) { return std::uint64_t{1} << square; }
+
+// Bit f set when the set holds a man on file f.
+std::uint8_t filesOf(std::uint64_t men) {
+    men |= men >> 32;
+    men |= men >> 16;
+    men |= men >> 8;
+    return static_cast<std::uint8_t>(men);
+}
+
+int pawnSlot(std::uint64_t white, std::uint64_t black) {
+    const std::uint64_t mixed = white * 0x9E3779B97F4A7C15ULL ^ (black + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<int>(mixed >> (64 - PAWN_TABLE_BITS));
+}
+
+}  // namespace
+
+// The pawn terms of the evaluation below, worked out once per arrangement of
+// pawns: the same sums in the same order, over the pawn sets instead of the
+// lists (the order of the pawns does not change a sum).
+const PawnEntry& Board::pawnEntry() {
+    const std::uint64_t whitePawns = pieceBits[WHITE][PAWN];
+    const std::uint64_t blackPawns = pieceBits[BLACK][PAWN];
+    PawnEntry& entry = pawnTable[pawnSlot(whitePawns, blackPawns)];
+    if (entry.pawns[WHITE] == whitePawns && entry.pawns[BLACK] == blackPawns) return entry;
+
+    for (int i = 0; i < 10; ++i) {
+        whitePawnRow[i] = 0;
+        blackPawnRow[i] = 7;
+    }
+    for (std::uint64_t men = whitePawns; men != 0; men &= men - 1) {
+        const int sq = std::countr_zero(men);
+        int& row = whitePawnRow[(sq & 7) + 1];
+        if ((sq >> 3) > row) row = sq >> 3;
+    }
+    for (std::uint64_t men = blackPawns; men != 0; men &= men - 1) {
+        const int sq = std::countr_zero(men);
+        int& row = blackPawnRow[(sq & 7) + 1];
+        if ((sq >> 3) < row) row = sq >> 3;
+    }
+
+    int middlegame = 0;
+    int endgame = 0;
+    for (std::uint64_t men = whitePawns; men != 0; men &= men - 1) {
+        const int sq = std::countr_zero(men);
+        const int row = sq >> 3;
+        const int file = sq & 7;
+        const int f = file + 1;
+        int score = materialWeight[PAWN];
+        if (row < whitePawnRow[f]) score += DOUBLED_PAWN_PENALTY;
+        if (whitePawnRow[f - 1] == 0 && whitePawnRow[f + 1] == 0) {
+            score += blackPawnRow[f] == 7 ? ISOLATED_OPEN_PAWN_PENALTY : ISOLATED_PAWN_PENALTY;
+        } else if (sq > 23 && whitePawnRow[f - 1] < row && whitePawnRow[f + 1] < row) {
+            const bool guarded = (file != 7 && (blackPawns & bit(sq - 15))) || (file != 0 && (blackPawns & bit(sq - 17)));
+            if (guarded) score += blackPawnRow[f] == 7 ? BACKWARD_OPEN_PAWN_PENALTY : BACKWARD_PAWN_PENALTY;
+        }
+        if (blackPawnRow[f - 1] >= row && blackPawnRow[f] >= row && blackPawnRow[f + 1] >= row) {
+            score += PASSED_PAWN_BONUS * (7 - row);
+        }
+        middlegame += score + whitePawnTable[sq];
+        endgame += score + whitePawnEndgameTable[sq];
+    }
+    for (std::uint64_t men = blackPawns; men != 0; men &= men - 1) {
+        const int sq = std::countr_zero(men);
+        const int row = sq >> 3;
+        const int file = sq & 7;
+        const int f = file + 1;
+        int score = materialWeight[PAWN];
+        if (row > blackPawnRow[f]) score += DOUBLED_PAWN_PENALTY;
+        if (blackPawnRow[f - 1] == 7 && blackPawnRow[f + 1] == 7) {
+            score += whitePawnRow[f] == 0 ? ISOLATED_OPEN_PAWN_PENALTY : ISOLATED_PAWN_PENALTY;
+        } else if (sq < 40 && row < blackPawnRow[f - 1] && row < blackPawnRow[f + 1]) {
+            const bool guarded = (file != 0 && (whitePawns & bit(sq + 15))) || (file != 7 && (whitePawns & bit(sq + 17)));
+            if (guarded) score += whitePawnRow[f] == 0 ? BACKWARD_OPEN_PAWN_PENALTY : BACKWARD_PAWN_PENALTY;
+        }
+        if (row >= whitePawnRow[f - 1] && row >= whitePawnRow[f] && row >= whitePawnRow[f + 1]) {
+            score += PASSED_PAWN_BONUS * row;
+        }
+        middlegame -= score + blackPawnTable[sq];
+        endgame -= score + blackPawnEndgameTable[sq];
+    }
+
+    entry.pawns[WHITE] = whitePawns;
+    entry.pawns[BLACK] = blackPawns;
+    entry.score[0] = static_cast<std::int16_t>(middlegame);
+    entry.score[1] = static_cast<std::int16_t>(endgame);
+    entry.shelter[WHITE][0] = static_cast<std::int16_t>(whiteShieldScore(1) + whiteShieldScore(2) + (whiteShieldScore(3) >> 1));
+    entry.shelter[WHITE][1] = static_cast<std::int16_t>(whiteShieldScore(8) + whiteShieldScore(7) + (whiteShieldScore(6) >> 1));
+    entry.shelter[BLACK][0] = static_cast<std::int16_t>(blackShieldScore(1) + blackShieldScore(2) + (blackShieldScore(3) >> 1));
+    entry.shelter[BLACK][1] = static_cast<std::int16_t>(blackShieldScore(8) + blackShieldScore(7) + (blackShieldScore(6) >> 1));
+    entry.files[WHITE] = filesOf(whitePawns);
+    entry.files[BLACK] = filesOf(blackPawns);
+    return entry;
+}
+
+// The steps of evaluateFromScratch, with the pawn terms looked up and the
+// minor pieces' table values summed by make and take back.
+int Board::evaluate() {
+    const PieceList& lists = pieceLists;
+    const int (&count)[2][6] = lists.counts;
+
+    // Material and phase.
+    const int whiteMaterial = nonPawnMaterial(lists, WHITE);
+    const int blackMaterial = nonPawnMaterial(lists, BLACK);
+    const bool endgame = whiteMaterial <= ENDGAME_MATERIAL;
+    if (endgame && isInsufficientMaterial()) return checkedScore(0);
+
+    int white = 0;
+    int black = 0;
+    if (blackMaterial < whiteMaterial) white += MATERIAL_LEAD_BONUS;
+    if (blackMaterial > whiteMaterial) black += MATERIAL_LEAD_BONUS;
+    const int totalWhite = whiteMaterial + materialWeight[PAWN] * count[WHITE][PAWN];
+    const int totalBlack = blackMaterial + materialWeight[PAWN] * count[BLACK][PAWN];
+    if (totalBlack < totalWhite && blackMaterial < rootMaterialBlack) white += TRADE_DOWN_BONUS;
+    if (totalBlack > totalWhite && whiteMaterial < rootMaterialWhite) black += TRADE_DOWN_BONUS;
+
+    // Castling.
+    if (!endgame) {
+        if (blackMaterial > ENDGAME_MATERIAL) {
+            if (whiteCastled) {
+                white += CASTLED_BONUS;
+            } else if ((castleRights & (CASTLE_WHITE_KINGSIDE | CASTLE_WHITE_QUEENSIDE)) ==
+                       (CASTLE_WHITE_KINGSIDE | CASTLE_WHITE_QUEENSIDE)) {
+                white += UNCASTLED_PENALTY;
+            }
+        }
+        if (blackCastled) {
+            black += CASTLED_BONUS;
+        } else if ((castleRights & (CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE)) ==
+                   (CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE)) {
+            black += UNCASTLED_PENALTY;
+        }
+    }
+
+    // Pawns.
+    const PawnEntry& pawns = pawnEntry();
+    white += pawns.score[endgame ? 1 : 0];
+
+    // Kings.
+    const int whiteKing = lists.squares[WHITE][KING][0];
+    const int blackKing = lists.squares[BLACK][KING][0];
+    if (endgame) {
+        white += kingEndgameTable[whiteKing];
+        black += kingEndgameTable[blackKing];
+    } else {
+        white += whiteKingTable[whiteKing];
+        if ((whiteKing >> 3) == WHITE_BACK_ROW) {
+            const int file = whiteKing & 7;
+            if (file <= 2) {
+                white += pawns.shelter[WHITE][0];
+            } else if (file >= 5) {
+                white += pawns.shelter[WHITE][1];
+            }
+        }
+        black += blackKingTable[blackKing];
+        if ((blackKing >> 3) == BLACK_BACK_ROW) {
+            const int file = blackKing & 7;
+            if (file <= 2) {
+                black += pawns.shelter[BLACK][0];
+            } else if (file >= 5) {
+                black += pawns.shelter[BLACK][1];
+            }
+        }
+    }
+
+    // Rooks.
+    const int* whiteRooks = lists.squares[WHITE][ROOK];
+    const int* blackRooks = lists.squares[BLACK][ROOK];
+    white += materialWeight[ROOK] * count[WHITE][ROOK];
+    black += materialWeight[ROOK] * count[BLACK][ROOK];
+    if (!endgame) {
+        for (int i = 0; i < count[WHITE][ROOK]; ++i) {
+            const int sq = whiteRooks[i];
+            const int file = 1 << (sq & 7);
+            if (!(pawns.files[WHITE] & file)) {
+                white += (pawns.files[BLACK] & file) ? ROOK_HALF_OPEN_FILE_BONUS : ROOK_OPEN_FILE_BONUS;
+            }
+            if ((sq >> 3) == 1) white += ROOK_SEVENTH_RANK_BONUS;
+        }
+        for (int i = 0; i < count[BLACK][ROOK]; ++i) {
+            const int sq = blackRooks[i];
+            const int file = 1 << (sq & 7);
+            if (!(pawns.files[BLACK] & file)) {
+                black += (pawns.files[WHITE] & file) ? ROOK_HALF_OPEN_FILE_BONUS : ROOK_OPEN_FILE_BONUS;
+            }
+            if ((sq >> 3) == 6) black += ROOK_SEVENTH_RANK_BONUS;
+        }
+        white += rookCooperation(squarePiece, whiteRooks, count[WHITE][ROOK], whiteKing, WHITE_BACK_ROW);
+        black += rookCooperation(squarePiece, blackRooks, count[BLACK][ROOK], blackKing, BLACK_BACK_ROW);
+    }
+
+    // Minor pieces and queens.
+    white += minorTableSum[WHITE];
+    black += minorTableSum[BLACK];
+    white += materialWeight[BISHOP] * count[WHITE][BISHOP] + materialWeight[KNIGHT] * count[WHITE][KNIGHT] +
+             materialWeight[QUEEN] * count[WHITE][QUEEN];
+    black += materialWeight[BISHOP] * count[BLACK][BISHOP] + materialWeight[KNIGHT] * count[BLACK][KNIGHT] +
+             materialWeight[QUEEN] * count[BLACK][QUEEN];
+    if (count[WHITE][BISHOP] == 2) white += BISHOP_PAIR_BONUS;
+    if (count[BLACK][BISHOP] == 2) black += BISHOP_PAIR_BONUS;
+
+    // Mobility.
+    if (!endgame) {
+        white += mobility[WHITE];
+        black += mobility[BLACK];
+    }
+    return checkedScore(sideToMove == WHITE ? white - black : black - white);
+}
+
+// With KESTROVA_CHECK_EVAL every score of the fast path is compared with the
+// from-scratch one, and a difference stops the program.
+int Board::checkedScore(int score) {
+#ifdef KESTROVA_CHECK_EVAL
+    const int reference = evaluateFromScratch();
+    if (score != reference) {
+        std::fprintf(stderr, "evaluate: %d, from scratch: %d\n", score, reference);
+        std::abort();
+    }
+#endif
+    return score;
 }
 
 }  // namespace kestrova

@@ -1,19 +1,16 @@
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+
 #include "board/board.h"
 #include "board/board_tables.h"
+#include "board/eval_tables.h"
 
 namespace kestrova {
 
 namespace {
 
 constexpr std::uint64_t bit(int square) { return std::uint64_t{1} << square; }
-
-// Walks a ray known to hold t: true if no man stands before t.
-bool rayReaches(const int* ray, int t, const int* color) {
-    for (; *ray != t; ++ray) {
-        if (color[*ray] != EMPTY) return false;
-    }
-    return true;
-}
 
 struct CastlingRule {
     int kingTo;
@@ -40,53 +37,47 @@ const CastlingRule& castlingRuleFor(int kingTo) {
     }
 }
 
+int firstMan(std::uint64_t men, bool rising) { return rising ? std::countr_zero(men) : 63 - std::countl_zero(men); }
+
 }  // namespace
 
+// From t outwards: the first man on each line decides whether a slider hits t.
 bool Board::isAttacked(int bySide, int t) const {
-    const PieceList& lists = pieceLists;
-    const int* squares;
+    const std::uint64_t(&men)[6] = pieceBits[bySide];
+    if ((knightStepBits[t] & men[KNIGHT]) || (pawnAttackerBits[bySide][t] & men[PAWN]) ||
+        (kingStepBits[t] & men[KING])) {
+        return true;
+    }
+    // Only a ray that holds a slider of the right kind needs its first man.
+    const std::uint64_t straight = men[ROOK] | men[QUEEN];
+    const std::uint64_t diagonal = men[BISHOP] | men[QUEEN];
+    for (int d = 0; d < 4; ++d) {
+        const std::uint64_t ray = rookRayBits[t][d];
+        if ((ray & straight) && (straight & bit(firstMan(ray & occupied, rookRayRises[d])))) return true;
+    }
+    for (int d = 0; d < 4; ++d) {
+        const std::uint64_t ray = bishopRayBits[t][d];
+        if ((ray & diagonal) && (diagonal & bit(firstMan(ray & occupied, bishopRayRises[d])))) return true;
+    }
+    return false;
+}
 
-    // 1. Queens: along the row or file, then the diagonal.
-    squares = lists.squares[bySide][QUEEN];
-    for (int i = 0; i < lists.counts[bySide][QUEEN]; ++i) {
-        const int q = squares[i];
-        const int r = lineRay[q][t];
-        if (r >= 0 && rayReaches(r < 4 ? rookRays[q][r] : bishopRays[q][r - 4], t, squareColor)) return true;
-    }
-    // 2. Bishops.
-    squares = lists.squares[bySide][BISHOP];
-    for (int i = 0; i < lists.counts[bySide][BISHOP]; ++i) {
-        const int b = squares[i];
-        if (sameDiagonal[b][t] && rayReaches(bishopRays[b][lineRay[b][t] - 4], t, squareColor)) return true;
-    }
-    // 3. Rooks.
-    squares = lists.squares[bySide][ROOK];
-    for (int i = 0; i < lists.counts[bySide][ROOK]; ++i) {
-        const int r = squares[i];
-        const int d = lineRay[r][t];
-        if (d >= 0 && d < 4 && rayReaches(rookRays[r][d], t, squareColor)) return true;
-    }
-    // 4. Pawns: only the two squares diagonally behind t can hold one that hits it.
-    const int pawnStep = bySide == BLACK ? 8 : -8;
-    const int behind = t - pawnStep;
-    if ((t & 7) != 7 && behind + 1 >= 0 && behind + 1 < 64 && squarePiece[behind + 1] == PAWN &&
-        squareColor[behind + 1] == bySide) {
-        return true;
-    }
-    if ((t & 7) != 0 && behind - 1 >= 0 && behind - 1 < 64 && squarePiece[behind - 1] == PAWN &&
-        squareColor[behind - 1] == bySide) {
-        return true;
-    }
-    // 5. Knights.
-    squares = lists.squares[bySide][KNIGHT];
-    for (int i = 0; i < lists.counts[bySide][KNIGHT]; ++i) {
-        if (knightReach[squares[i]][t]) return true;
-    }
-    // 6. King.
-    return kingReach[lists.squares[bySide][KING][0]][t];
+// Whether a slider of bySide now hits the king along the line through the
+// square a man has left: the first man on that line from the king decides.
+bool Board::exposesKing(int king, int from, int bySide) const {
+    const int r = lineRay[king][from];
+    if (r < 0) return false;
+    const std::uint64_t(&theirs)[6] = pieceBits[bySide];
+    const bool straight = r < 4;
+    const std::uint64_t ray = straight ? rookRayBits[king][r] : bishopRayBits[king][r - 4];
+    const std::uint64_t sliders = theirs[QUEEN] | (straight ? theirs[ROOK] : theirs[BISHOP]);
+    if (!(ray & sliders)) return false;
+    const bool rising = straight ? rookRayRises[r] : bishopRayRises[r - 4];
+    return (sliders & bit(firstMan(ray & occupied, rising))) != 0;
 }
 
 bool Board::makeMove(const Move& move) {
+    const auto& minor = minorPieceTables.values;
     const int side = sideToMove;
     const int xside = otherSide;
     const int from = move.from;
@@ -104,7 +95,7 @@ bool Board::makeMove(const Move& move) {
 
     // 1. Castling: never out of, through or into check, and only over empty squares.
     if (flags & MOVE_CASTLE) {
-        if (inCheck(side)) return false;
+        if (sideToMoveInCheck()) return false;
         const CastlingRule& rule = castlingRuleFor(to);
         for (int i = 0; i < rule.emptyCount; ++i) {
             if (squareColor[rule.empty[i]] != EMPTY) return false;
@@ -114,6 +105,7 @@ bool Board::makeMove(const Move& move) {
         blackCastled = true;
         pieceLists.relocate(rule.rookTo, rule.rookFrom, ROOK, side);
         occupied ^= bit(rule.rookFrom) | bit(rule.rookTo);
+        pieceBits[side][ROOK] ^= bit(rule.rookFrom) | bit(rule.rookTo);
         squareColor[rule.rookTo] = squareColor[rule.rookFrom];
         squarePiece[rule.rookTo] = squarePiece[rule.rookFrom];
         squareColor[rule.rookFrom] = EMPTY;
@@ -129,6 +121,7 @@ bool Board::makeMove(const Move& move) {
     record.halfmoveClock = halfmoveClock;
     ++searchPly;
     ++undoCount;
+    checkState[undoCount] = -1;
 
     // 3-5. Rights, en-passant square, fifty-move counter.
     castleRights &= castleMask[from] & castleMask[to];
@@ -136,16 +129,25 @@ bool Board::makeMove(const Move& move) {
     halfmoveClock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmoveClock + 1;
 
     // 6. The captured man leaves its list.
-    if (record.capturedPiece != EMPTY) pieceLists.remove(to, record.capturedPiece, xside);
+    if (record.capturedPiece != EMPTY) {
+        pieceLists.remove(to, record.capturedPiece, xside);
+        pieceBits[xside][record.capturedPiece] ^= bit(to);
+        minorTableSum[xside] -= minor[record.capturedPiece][to];
+    }
 
     // 7-9. The man moves, or the pawn turns into its promotion piece.
     squareColor[to] = side;
     if (flags & MOVE_PROMOTION) {
         pieceLists.remove(from, PAWN, side);
         pieceLists.add(to, move.promote, side);
+        pieceBits[side][PAWN] ^= bit(from);
+        pieceBits[side][move.promote] ^= bit(to);
+        minorTableSum[side] += minor[move.promote][to];
         squarePiece[to] = move.promote;
     } else {
         pieceLists.relocate(to, from, squarePiece[from], side);
+        pieceBits[side][squarePiece[from]] ^= bit(from) | bit(to);
+        minorTableSum[side] += minor[squarePiece[from]][to] - minor[squarePiece[from]][from];
         squarePiece[to] = squarePiece[from];
     }
     squareColor[from] = EMPTY;
@@ -156,6 +158,7 @@ bool Board::makeMove(const Move& move) {
     if (flags & MOVE_EN_PASSANT) {
         const int v = side == BLACK ? to - 8 : to + 8;
         pieceLists.remove(v, PAWN, xside);
+        pieceBits[xside][PAWN] ^= bit(v);
         squareColor[v] = EMPTY;
         squarePiece[v] = EMPTY;
         occupied &= ~bit(v);
@@ -165,8 +168,20 @@ bool Board::makeMove(const Move& move) {
     sideToMove = side ^ 1;
     otherSide = xside ^ 1;
 
-    // 12. A move that leaves the mover's king attacked is taken back.
-    if (isAttacked(sideToMove, pieceLists.squares[side][KING][0])) {
+    // 12. A move that leaves the mover's king attacked is taken back. Out of
+    // a position known to be free of check (as it is after generateMoves), a
+    // man other than the king can only have opened the line through the
+    // square it left; otherwise the king is tested in full.
+    const int king = pieceLists.squares[side][KING][0];
+    const bool lineTestSuffices = checkState[undoCount - 1] == 0 && king != to && !(flags & (MOVE_CASTLE | MOVE_EN_PASSANT));
+    const bool exposed = lineTestSuffices ? exposesKing(king, from, side ^ 1) : isAttacked(sideToMove, king);
+#ifdef KESTROVA_CHECK_EVAL
+    if (exposed != isAttacked(sideToMove, king)) {
+        std::fprintf(stderr, "makeMove: the line test disagrees with the attack test on %s\n", move.moveText().c_str());
+        std::abort();
+    }
+#endif
+    if (exposed) {
         takeBack();
         return false;
     }
@@ -174,6 +189,7 @@ bool Board::makeMove(const Move& move) {
 }
 
 void Board::takeBack() {
+    const auto& minor = minorPieceTables.values;
     sideToMove ^= 1;
     otherSide ^= 1;
     const int side = sideToMove;
@@ -191,14 +207,21 @@ void Board::takeBack() {
     if (m.flags & MOVE_PROMOTION) {
         pieceLists.add(m.from, PAWN, side);
         pieceLists.remove(m.to, m.promote, side);
+        pieceBits[side][PAWN] ^= bit(m.from);
+        pieceBits[side][m.promote] ^= bit(m.to);
+        minorTableSum[side] -= minor[m.promote][m.to];
         squarePiece[m.from] = PAWN;
     } else {
         pieceLists.relocate(m.from, m.to, squarePiece[m.to], side);
+        pieceBits[side][squarePiece[m.to]] ^= bit(m.from) | bit(m.to);
+        minorTableSum[side] += minor[squarePiece[m.to]][m.from] - minor[squarePiece[m.to]][m.to];
         squarePiece[m.from] = squarePiece[m.to];
     }
 
     if (record.capturedPiece != EMPTY) {
         pieceLists.add(m.to, record.capturedPiece, xside);
+        pieceBits[xside][record.capturedPiece] ^= bit(m.to);
+        minorTableSum[xside] += minor[record.capturedPiece][m.to];
         squareColor[m.to] = xside;
         squarePiece[m.to] = record.capturedPiece;
     } else {
@@ -213,6 +236,7 @@ void Board::takeBack() {
         const CastlingRule& rule = castlingRuleFor(m.to);
         pieceLists.relocate(rule.rookFrom, rule.rookTo, ROOK, side);
         occupied ^= bit(rule.rookFrom) | bit(rule.rookTo);
+        pieceBits[side][ROOK] ^= bit(rule.rookFrom) | bit(rule.rookTo);
         squareColor[rule.rookFrom] = side;
         squarePiece[rule.rookFrom] = ROOK;
         squareColor[rule.rookTo] = EMPTY;
@@ -222,6 +246,7 @@ void Board::takeBack() {
     if (m.flags & MOVE_EN_PASSANT) {
         const int v = side == BLACK ? m.to - 8 : m.to + 8;
         pieceLists.add(v, PAWN, xside);
+        pieceBits[xside][PAWN] ^= bit(v);
         occupied |= bit(v);
         squareColor[v] = xside;
         squarePiece[v] = PAWN;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "board/types.h"
@@ -7,19 +8,31 @@
 namespace kestrova {
 
 // One pseudo-legal move as the generators list it. A move whose from equals
-// its to is "no move": no generated move ever has that shape.
+// its to is "no move": no generated move ever has that shape. Squares, piece
+// and flags fit in a byte each, so a move takes 8 bytes: the move picker
+// scans and swaps them by the thousand.
 struct Move {
-    int from = 0;
-    int to = 0;
-    int promote = 0;
-    int flags = 0;
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+    std::uint8_t promote = 0;
+    std::uint8_t flags = 0;
     int score = 0;
+
+    constexpr Move() = default;
+    constexpr Move(int fromSquare, int toSquare, int promotePiece, int flagBits, int orderScore)
+        : from(static_cast<std::uint8_t>(fromSquare)),
+          to(static_cast<std::uint8_t>(toSquare)),
+          promote(static_cast<std::uint8_t>(promotePiece)),
+          flags(static_cast<std::uint8_t>(flagBits)),
+          score(orderScore) {}
 
     bool isNone() const { return from == to; }
 
     // Coordinate text: e2e4, e7e8q, e1g1 for castling.
     std::string moveText() const;
 };
+
+static_assert(sizeof(Move) == 8);
 
 constexpr Move NO_MOVE{};
 

@@ -13,23 +13,13 @@ constexpr int CAPTURE_BASE = 100000;
 constexpr int PAWN_CAPTURE_BASE = 99900;
 constexpr int promotionScore[5] = {0, 100300, 100300, 100500, 100900};
 
-// Whether each ray runs towards higher square numbers (+8, -8, -1, +1 and
-// +9, +7, -9, -7).
-constexpr bool rookRayRises[4] = {true, false, false, true};
-constexpr bool bishopRayRises[4] = {true, true, false, false};
-
 // Appends to the slice of one ply.
 struct MoveWriter {
     Move* moves;
     int count;
 
     void add(int from, int to, int flags, int score, int promote = 0) {
-        Move& m = moves[count++];
-        m.from = from;
-        m.to = to;
-        m.promote = promote;
-        m.flags = flags;
-        m.score = score;
+        moves[count++] = Move(from, to, promote, flags, score);
     }
     void addPromotions(int from, int to, int flags) {
         for (int piece = KNIGHT; piece <= QUEEN; ++piece) add(from, to, flags, promotionScore[piece], piece);
@@ -50,6 +40,8 @@ static void generate(Board& b, const HistoryTable& history) {
     const int* piece = b.squarePiece;
     const PieceList& lists = b.pieceLists;
     int mobility = 0;
+    const std::uint64_t(&theirs)[6] = b.pieceBits[xside];
+    const std::uint64_t enemy = theirs[PAWN] | theirs[KNIGHT] | theirs[BISHOP] | theirs[ROOK] | theirs[QUEEN] | theirs[KING];
 
     auto capture = [&](int from, int to, int mover) {
         w.add(from, to, MOVE_CAPTURE, CAPTURE_BASE + 10 * pieceValue[piece[to]] - pieceValue[mover]);
@@ -65,6 +57,9 @@ static void generate(Board& b, const HistoryTable& history) {
         const int file = s & 7;
         const int ahead = s + pawnStep;
         const bool lastRow = side == WHITE ? ahead <= 7 : ahead >= 56;
+        // The squares from which an enemy pawn would hit s are the ones this
+        // pawn hits.
+        if (Captures && !lastRow && !(b.pawnAttackerBits[xside][s] & enemy)) continue;
         auto pawnCapture = [&](int to) {
             if (!lastRow) {
                 w.add(s, to, MOVE_PAWN | MOVE_CAPTURE, PAWN_CAPTURE_BASE + 10 * pieceValue[piece[to]]);
@@ -98,10 +93,10 @@ static void generate(Board& b, const HistoryTable& history) {
     // numbers, the highest on the others.
     auto slideCaptures = [&](int from, const std::uint64_t (&rays)[4], const bool (&rising)[4], int mover) {
         for (int d = 0; d < 4; ++d) {
+            if (!(rays[d] & enemy)) continue;
             const std::uint64_t men = rays[d] & b.occupied;
-            if (men == 0) continue;
             const int to = rising[d] ? std::countr_zero(men) : 63 - std::countl_zero(men);
-            if (color[to] == xside) capture(from, to, mover);
+            if (enemy & (std::uint64_t{1} << to)) capture(from, to, mover);
         }
     };
     auto slide = [&](int from, const int (&rays)[4][8], int mover, bool counted) {
@@ -124,7 +119,8 @@ static void generate(Board& b, const HistoryTable& history) {
             }
         }
     };
-    auto step = [&](int from, const int* targets, int mover) {
+    auto step = [&](int from, const int* targets, std::uint64_t reach, int mover) {
+        if (Captures && !(reach & enemy)) return;
         for (; *targets != -1; ++targets) {
             const int to = *targets;
             const int c = color[to];
@@ -154,11 +150,11 @@ static void generate(Board& b, const HistoryTable& history) {
     }
     for (int i = 0; i < lists.counts[side][KNIGHT]; ++i) {
         const int s = lists.squares[side][KNIGHT][i];
-        step(s, b.knightSteps[s], KNIGHT);
+        step(s, b.knightSteps[s], b.knightStepBits[s], KNIGHT);
     }
     {
         const int s = lists.squares[side][KING][0];
-        step(s, b.kingSteps[s], KING);
+        step(s, b.kingSteps[s], b.kingStepBits[s], KING);
     }
     for (int i = 0; i < lists.counts[side][QUEEN]; ++i) {
         const int s = lists.squares[side][QUEEN][i];
@@ -197,6 +193,15 @@ static void generate(Board& b, const HistoryTable& history) {
     }
 
     b.firstMove[ply + 1] = b.firstMove[ply] + w.count;
+    // The full list is made at nodes that may try many moves: knowing there
+    // whether the side is in check spares most of the legality tests. The
+    // root position can be changed by hand (the side to move, the undo
+    // count), and its moves are listed after every such change, so there the
+    // check is worked out afresh.
+    if (!Captures) {
+        if (ply == 0) b.checkState[b.undoCount] = -1;
+        b.sideToMoveInCheck();
+    }
     b.mobility[WHITE] = 0;
     b.mobility[BLACK] = 0;
     if (!Captures) b.mobility[side] = mobility;

@@ -21,7 +21,7 @@ int Search::alphaBeta(int depth, int upper, int lower) {
     const int ply = b.searchPly;
 
     // Step 1. A side in check is never left to the captures-only search.
-    const bool inCheck = b.isAttacked(b.sideToMove ^ 1, b.pieceLists.squares[b.sideToMove][KING][0]);
+    const bool inCheck = b.sideToMoveInCheck();
     if (inCheck) ++depth;
 
     // Step 2. The horizon: the quiescence node counts itself.

@@ -314,10 +314,10 @@ TEST_F(EvaluateTest, ShieldScoresOfOneFile) {
     for (const auto& c : fFiles) {
         SCOPED_TRACE(c.fen);
         ASSERT_TRUE(load(*board, c.fen));
-        board->evaluate();
+        board->evaluateFromScratch();
         EXPECT_EQ(board->whiteShieldScore(6), c.fFile);
         ASSERT_TRUE(load(*board, colourMirrored(c.fen)));
-        board->evaluate();
+        board->evaluateFromScratch();
         EXPECT_EQ(board->blackShieldScore(6), c.fFile);
     }
 
@@ -331,7 +331,7 @@ TEST_F(EvaluateTest, ShieldScoresOfOneFile) {
     //   f     f6          -            -20 + -15 = -35    -25 + -10 = -35
     //   g     g5          -            -20 + -15 = -35    -25 + -5 = -30
     ASSERT_TRUE(load(*board, "7k/1p6/4pP2/6P1/pP6/P1p5/3PP3/7K w - - 0 1"));
-    board->evaluate();
+    board->evaluateFromScratch();
     const int white[7] = {-15, -20, -35, -15, 0, -35, -35};
     const int black[7] = {-20, 0, -35, -25, -10, -35, -30};
     for (int file = 1; file <= 7; ++file) {

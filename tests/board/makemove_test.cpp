@@ -181,6 +181,28 @@ TEST(MakeMove, IllegalMovesLeaveTheBoardUnchanged) {
     }
 }
 
+TEST(MakeMove, CheckIsWorkedOutAgainWhenTheSideIsSwitchedByHand) {
+    // h1h8 checks the black king. The move goes to White and then to Black by
+    // hand, each time at undo count 0 as "white" and "black" leave it: Black
+    // is in check now although White, a moment ago at the same count, was
+    // not, so a black move that ignores the check is refused.
+    auto board = makeBoard("4k3/8/8/8/8/8/p7/4K2R w - - 0 1");
+    ASSERT_TRUE(playMoves(*board, {"h1h8"}));
+    for (int side : {WHITE, BLACK}) {
+        board->sideToMove = side;
+        board->otherSide = side ^ 1;
+        board->searchPly = 0;
+        board->undoCount = 0;
+        board->generateMoves();
+    }
+    const Move ignoresCheck = findMove(*board, "a2a1q");
+    ASSERT_FALSE(ignoresCheck.isNone());
+    EXPECT_FALSE(board->makeMove(ignoresCheck));
+    const Move stepsAside = findMove(*board, "e8e7");
+    ASSERT_FALSE(stepsAside.isNone());
+    EXPECT_TRUE(board->makeMove(stepsAside));
+}
+
 TEST(MakeMove, RefusesMovesThePositionModelHasNoRoomFor) {
     // After the side to move is switched by hand (as "white" and "black" do),
     // a king can stand en prise and an en-passant square can be stale.

@@ -136,7 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (count < 0 || count > MAX_MOVES_PER_PLY) std::abort();
         if (count == 0) continue;
         const Move move = board->moveStack[first + (captures ? byte - 0xc0 : byte) % count];
-        if (move.from < 0 || move.from >= 64 || move.to < 0 || move.to >= 64) std::abort();
+        const int from = move.from;
+        const int to = move.to;
+        if (from < 0 || from >= 64 || to < 0 || to >= 64) std::abort();
 
         before[ply] = std::make_unique<Snapshot>(*board);
         const bool made = board->makeMove(move);
