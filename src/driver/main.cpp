@@ -1,7 +1,7 @@
 #include <csignal>
 #include <iostream>
 
-#include "driver/xboard.h"
+#include "driver/session.h"
 #include "engine/game.h"
 
 int main() {
@@ -12,7 +12,6 @@ int main() {
     std::ios::sync_with_stdio(false);
 
     kestrova::Game game;
-    kestrova::XBoard protocol(std::cin, std::cout, game);
-    protocol.run();
+    kestrova::runSession(std::cin, std::cout, game);
     return 0;
 }

@@ -53,6 +53,12 @@ struct Search {
     std::int64_t deadline = NO_ABORT;
     std::int64_t budgetMs = 0;
     std::int64_t hardLimitMs = SearchLimits::NO_LIMIT;
+    // Published at every poll while trackProgress is on.
+    SearchProgress progress;
+    bool trackProgress = false;
+    int rootUndoCount = 0;
+    // Per from square, the to squares of the legal root moves.
+    std::uint64_t rootLegal[64] = {};
 
     // The clock, in milliseconds (replaceable in tests).
     std::int64_t (*clock)() = nullptr;
@@ -95,6 +101,9 @@ struct Search {
     // The move of a search whose iteration was cut short (result holds the
     // last complete iteration's, if any).
     void takeInterruptedIteration(Board& board, SearchResult& result, bool keepUnfinishedBest);
+    // The legal root moves into rootLegal, the Board left exactly as it was.
+    void markLegalRootMoves(Board& board);
+    void publishProgress();
     // The root's first move that makeMove accepts, or none.
     Move firstLegalRootMove(Board& board);
 };

@@ -41,6 +41,20 @@ struct SearchLimits {
     bool keepUnfinishedBest = false;
     // Read, never written, by the search; none: nothing to poll.
     const SearchSignals* signals = nullptr;
+    // Publish the progress at every poll, for a front end that asks for it.
+    bool trackProgress = false;
+};
+
+// How far a search under way has come, readable from another thread while
+// it runs (XBoard's "." in analysis).
+struct SearchProgress {
+    std::atomic<std::int64_t> nodes{0};
+    std::atomic<int> depth{0};
+    // Root moves (legal ones) still to search in this iteration, and in all.
+    std::atomic<int> movesLeft{0};
+    std::atomic<int> totalMoves{0};
+    // The root move being searched: from | to << 6 | promote << 12, or -1.
+    std::atomic<int> currentMove{-1};
 };
 
 // One finished iteration, as a protocol prints it.

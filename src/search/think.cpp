@@ -14,6 +14,7 @@ void Search::resetForSearch(Board& position) {
     nextPollNode = ABORT_CHECK_NODES;
     signals = nullptr;
     pondering = false;
+    trackProgress = false;
     for (auto& row : pvTable) {
         for (Move& move : row) move = NO_MOVE;
     }
@@ -28,6 +29,14 @@ SearchResult Search::run(Board& position, const SearchLimits& limits, SearchRepo
 
 void Search::applyLimits(const SearchLimits& limits) {
     signals = limits.signals;
+    trackProgress = limits.trackProgress;
+    if (trackProgress) {
+        rootUndoCount = board->undoCount;
+        markLegalRootMoves(*board);
+        progress.nodes = 0;
+        progress.depth = 0;
+        progress.currentMove = -1;
+    }
     if (limits.nodes > 0) {
         nodeLimit = limits.nodes;
         nextPollNode = std::min(nextPollNode, nodeLimit);
@@ -55,6 +64,54 @@ void Search::pollLimits() {
         }
     }
     if (abortTime != NO_ABORT && clock() >= abortTime) aborted = true;
+    if (trackProgress) publishProgress();
+}
+
+// Making and taking back restores the squares but puts a captured man at the
+// end of its list and clears both castled flags: those are put back, so that
+// the search that follows sees the very same Board.
+void Search::markLegalRootMoves(Board& position) {
+    const PieceList lists = position.pieceLists;
+    const bool whiteCastled = position.whiteCastled;
+    const bool blackCastled = position.blackCastled;
+    const int ply = position.searchPly;
+    for (std::uint64_t& targets : rootLegal) targets = 0;
+    for (int i = position.firstMove[ply]; i < position.firstMove[ply + 1]; ++i) {
+        const Move move = position.moveStack[i];
+        if (!position.makeMove(move)) continue;
+        position.takeBack();
+        rootLegal[move.from] |= std::uint64_t{1} << move.to;
+    }
+    position.pieceLists = lists;
+    position.whiteCastled = whiteCastled;
+    position.blackCastled = blackCastled;
+}
+
+// The root list holds the moves already searched in this iteration before
+// the one under way and the rest after it.
+void Search::publishProgress() {
+    const Board& b = *board;
+    auto legal = [&](const Move& move) { return (rootLegal[move.from] >> move.to) & 1; };
+    int total = 0;
+    int left = 0;
+    int current = -1;
+    const bool inTree = b.undoCount > rootUndoCount;
+    const Move underWay = inTree ? b.undoStack[rootUndoCount].move : NO_MOVE;
+    for (int i = b.firstMove[0]; i < b.firstMove[1]; ++i) {
+        const Move& move = b.moveStack[i];
+        if (!legal(move)) continue;
+        ++total;
+        if (current >= 0) ++left;
+        if (inTree && current < 0 && move.from == underWay.from && move.to == underWay.to &&
+            move.promote == underWay.promote) {
+            current = move.from | move.to << 6 | move.promote << 12;
+        }
+    }
+    progress.nodes.store(nodeCount, std::memory_order_relaxed);
+    progress.depth.store(iterationDepth, std::memory_order_relaxed);
+    progress.totalMoves.store(total, std::memory_order_relaxed);
+    progress.movesLeft.store(current >= 0 ? left : total, std::memory_order_relaxed);
+    progress.currentMove.store(current, std::memory_order_relaxed);
 }
 
 SearchResult Search::think(Board& position, const SearchLimits& limits, SearchReporter* reporter) {
@@ -122,6 +179,7 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
     abortTime = NO_ABORT;
     signals = nullptr;
     pondering = false;
+    trackProgress = false;
     pvTable[0][0] = result.bestMove;
     result.nodes = nodeCount;
     result.elapsedMs = clock() - start;
@@ -153,6 +211,7 @@ SearchResult Search::searchToDepth(Board& position, const SearchLimits& limits, 
     } while (iterationDepth <= limits.depth);
 
     signals = nullptr;
+    trackProgress = false;
     pvTable[0][0] = result.bestMove;
     result.nodes = nodeCount;
     result.elapsedMs = clock() - startTime;
