@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(g++ cmake make)
 if [ "${1:-build}" = "test" ]; then
-    # GoogleTest for the unit tests; XBoard, a virtual display and an
-    # opponent for the real-game test.
-    packages+=(libgtest-dev xboard xvfb fairymax)
+    # GoogleTest for the unit tests; XBoard, a virtual display, an opponent
+    # and PolyGlot (XBoard's bridge to UCI engines) for the real-game tests.
+    packages+=(libgtest-dev xboard xvfb fairymax polyglot)
 fi
 
 missing=()
