@@ -16,7 +16,8 @@
 #                    move its own time stop at half as many (they are slow)
 # Clocks can be changed through LEVEL_TC, LEVEL_MPS, INC_TC, INC_SECONDS,
 # ST_TIME (XBoard's -st, minutes:seconds) and MPS1_TC; CLOCKS names the
-# matches to play, out of "level increment st mps1".
+# matches to play, out of "level increment st mps1". KESTROVA_UCI=1 plays
+# kestrova's UCI mode, through PolyGlot as XBoard runs a UCI engine (-fUCI).
 
 set -u
 
@@ -46,7 +47,13 @@ echo "match output in $outdir"
 rm -f "$outdir"/kestrova-stderr.txt "$outdir"/fairymax-stderr.txt
 
 export PATH="$PATH:/usr/games"
-for tool in xboard fairymax xvfb-run timeout; do
+uciOptions=()
+required=(xboard fairymax xvfb-run timeout)
+if [[ -n "${KESTROVA_UCI:-}" ]]; then
+    uciOptions=(-fUCI)
+    required+=(polyglot)
+fi
+for tool in "${required[@]}"; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
 done
 fairymax=$(command -v fairymax)
@@ -113,7 +120,7 @@ run_match() {
     HOME="$outdir" timeout -k 10 "$limit" xvfb-run -a \
         xboard -noGUI -popupExitMessage false -saveSettingsOnExit false \
         -debug -nameOfDebugFile "$log" -engineDebugOutput 1 \
-        -fcp "$kestrovaWrapper" -fd "$outdir" -scp "$fairymaxWrapper" -sd "$outdir" \
+        -fcp "$kestrovaWrapper" -fd "$outdir" "${uciOptions[@]}" -scp "$fairymaxWrapper" -sd "$outdir" \
         -firstProtocolVersion 2 -secondProtocolVersion 2 \
         -secondComputerString "" \
         -mg "$games" -reuse -reuse2 -xponder "$@" \
