@@ -224,7 +224,7 @@ void Uci::setPosition(const std::string& line) {
         replay(fen_, moves_);
         return;
     }
-    if (!complaint.empty()) say("info string FEN " + fen + ": " + std::string(complaint) + ", the rest of it dropped");
+    if (!complaint.empty()) say("info string FEN taken with a fault (" + std::string(complaint) + "): " + fen);
 
     fen_ = fen;
     fullmoveNumber_ = 1;
@@ -282,13 +282,11 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
         if (word == "depth") target = &depth;
         if (word == "nodes") target = &nodes;
         if (target != nullptr) {
+            // The word after it is its value, a number or not.
             const std::optional<std::int64_t> value = i + 1 < count ? parseInt64(words[i + 1]) : std::nullopt;
-            if (!value) {
-                go.complaints.push_back("go: " + std::string(word) + " needs a number");
-            } else {
-                *target = value;
-                ++i;
-            }
+            if (!value) go.complaints.push_back("go: " + std::string(word) + " needs a number");
+            if (value) *target = value;
+            if (i + 1 < count) ++i;
         } else if (word == "infinite") {
             infinite = true;
         } else if (word == "ponder") {
