@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +36,30 @@ std::vector<std::string> linesBeginning(const std::vector<std::string>& lines, c
         if (startsWith(line, prefix)) found.push_back(line);
     }
     return found;
+}
+
+bool isNumber(const std::string& word, bool sign) {
+    const std::size_t start = sign && !word.empty() && word[0] == '-' ? 1 : 0;
+    return word.size() > start && std::all_of(word.begin() + static_cast<std::ptrdiff_t>(start), word.end(),
+                                              [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "info depth D score cp|mate S nodes N nps X time T [pv M...]".
+bool isInfoLine(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    if (w.size() < 12 || w[0] != "info" || w[1] != "depth" || !isNumber(w[2], false) || w[3] != "score" ||
+        (w[4] != "cp" && w[4] != "mate") || !isNumber(w[5], true) || w[6] != "nodes" || !isNumber(w[7], false) ||
+        w[8] != "nps" || !isNumber(w[9], false) || w[10] != "time" || !isNumber(w[11], false)) {
+        return false;
+    }
+    if (w.size() == 12) return true;
+    if (w[12] != "pv" || w.size() == 13) return false;
+    return std::all_of(w.begin() + 13, w.end(), [](const std::string& m) {
+        return (m.size() == 4 || m.size() == 5) && m[0] >= 'a' && m[0] <= 'h' && m[1] >= '1' && m[1] <= '8' &&
+               m[2] >= 'a' && m[2] <= 'h' && m[3] >= '1' && m[3] <= '8';
+    });
 }
 
 // One UCI session over the given commands (the "uci" that chose the protocol
@@ -244,11 +267,9 @@ TEST(UciCommands, ScoresInCentipawnsOrMovesToMate) {
         "bestmove 0000",
     };
     std::vector<std::string> replies = s.replies();
-    const std::regex infoLine(
-        "info depth [0-9]+ score (cp|mate) -?[0-9]+ nodes [0-9]+ nps [0-9]+ time [0-9]+( pv( [a-h][1-8][a-h][1-8])+)?");
     for (std::string& line : replies) {
         if (startsWith(line, "info")) {
-            EXPECT_TRUE(std::regex_match(line, infoLine)) << line;
+            EXPECT_TRUE(isInfoLine(line)) << line;
         }
         const std::size_t nps = line.find(" nps ");
         const std::size_t pv = line.find(" pv ");
