@@ -72,6 +72,7 @@ bool isUciQuit(std::string_view line) {
 Uci::Uci(LineReader& reader, std::ostream& output, Game& game)
     : reader_(reader), out_(output), game_(game), searcher_(game.signals) {
     game_.post = true;
+    reader_.setMaxLength(MAX_LINE_LENGTH);
 }
 
 Uci::~Uci() { searcher_.stopAndWait(); }
@@ -309,7 +310,8 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
     const std::optional<std::int64_t> myIncrement = increment[side] ? increment[side] : increment[side ^ 1];
     bool timed = false;
     if (moveTime) {
-        const std::int64_t ms = std::max<std::int64_t>(*moveTime - moveOverheadMs, 1);
+        const std::int64_t ms = clampToInt(std::int64_t{clampToInt(*moveTime, INT32_MIN, INT32_MAX)} - moveOverheadMs, 1,
+                                           INT32_MAX);
         limits.budgetMs = ms;
         limits.hardLimitMs = ms;
         timed = true;
@@ -321,7 +323,8 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
             clock.movesInControl = 1;
         }
         clock.incrementMs = myIncrement ? clampToInt(*myIncrement, 0, INT32_MAX) : 0;
-        clock.timeLeftMs = clampToInt(*myTime - moveOverheadMs, 1, INT32_MAX);
+        clock.timeLeftMs =
+            clampToInt(std::int64_t{clampToInt(*myTime, INT32_MIN, INT32_MAX)} - moveOverheadMs, 1, INT32_MAX);
         limits.budgetMs = clock.budgetMs();
         limits.hardLimitMs = clock.hardLimitMs();
         timed = true;
@@ -342,7 +345,10 @@ void Uci::go(const std::string_view* words, std::size_t count) {
     endless_ = hold || (limits.infinite && limits.nodes == 0);
     searcher_.start([this, limits, hold] {
         std::ostringstream bookReply;
-        const SearchResult result = game_.searchPosition(limits, *this, bookReply);
+        SearchResult result = game_.searchPosition(limits, *this, bookReply);
+        // A game at the end of the undo stack is evaluated, not searched: it
+        // still has a move to name.
+        if (result.bestMove.isNone() && !game_.positionRefused()) result.bestMove = game_.firstLegalMove();
         if (hold) searcher_.holdUntilStopped(limits.ponder);
         std::istringstream bookLines(bookReply.str());
         for (std::string text; std::getline(bookLines, text);) say("info string " + text);

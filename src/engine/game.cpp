@@ -153,6 +153,26 @@ SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, 
     return search.run(board, signalled, post ? &reporter : nullptr);
 }
 
+// Making and taking back puts a captured man at the end of its list and
+// clears the castled flags: those are put back.
+Move Game::firstLegalMove() {
+    const PieceList lists = board.pieceLists;
+    const bool whiteCastled = board.whiteCastled;
+    const bool blackCastled = board.blackCastled;
+    Move found = NO_MOVE;
+    for (int i = 0; i < board.firstMove[1] && found.isNone(); ++i) {
+        const Move move = board.moveStack[i];
+        if (!board.makeMove(move)) continue;
+        board.takeBack();
+        found = move;
+    }
+    board.pieceLists = lists;
+    board.whiteCastled = whiteCastled;
+    board.blackCastled = blackCastled;
+    board.searchPly = 0;
+    return found;
+}
+
 bool Game::playEngineMove(const Move& move) {
     if (refused || move.isNone() || !board.makeMove(move)) return false;
     clock.countMove();

@@ -65,6 +65,9 @@ class Game {
     // Fixed depths take the same path as maxDepth. The root moves are listed
     // again afterwards, so that typed moves find the generator's order.
     SearchResult searchPosition(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out);
+    // The first root move the Board accepts, or none; the Board is left
+    // exactly as it was.
+    Move firstLegalMove();
     // Plays the engine's choice and counts it on the clock; false (nothing
     // changed) for a move the Board refuses.
     bool playEngineMove(const Move& move);

@@ -178,15 +178,33 @@ TEST(UciCommands, PositionsAreSetUpOrTheLastValidOneStays) {
 }
 
 TEST(UciCommands, AnyGameTheUndoStackHoldsIsSetUp) {
-    std::string moves;
-    for (int i = 0; i < 3000; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
-    UciSession s("position startpos moves" + moves + "\nd\ngo depth 2\n");
+    // Knights out and back: every position of the game repeats the start.
+    auto shuffles = [](int times) {
+        std::string moves;
+        for (int i = 0; i < times; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
+        return moves;
+    };
+    // Too deep in the undo stack to search (the search evaluates such a
+    // root), but it still names a move.
+    const int played = UNDO_STACK_SIZE - 40;
+    UciSession s("position startpos moves" + shuffles(played / 4) + "\nd\ngo depth 2\n");
     const std::vector<std::string> replies = s.replies();
     EXPECT_TRUE(linesBeginning(replies, "info string").empty());
-    EXPECT_EQ(s.game->board.undoCount, 12000);
+    EXPECT_EQ(s.game->board.undoCount, played);
+    const std::string counters = std::to_string(played) + " " + std::to_string(played / 2 + 1);
     EXPECT_EQ(linesBeginning(replies, "Fen: "),
-              std::vector<std::string>{"Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12000 6001"});
-    EXPECT_EQ(linesBeginning(replies, "bestmove").size(), 1u);
+              std::vector<std::string>{"Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - " + counters});
+    const std::vector<std::string> answer = linesBeginning(replies, "bestmove");
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_NE(answer[0], "bestmove 0000");
+
+    // The stack full, one move more is refused, and said why.
+    UciSession full("position startpos moves" + shuffles(UNDO_STACK_SIZE / 4) + " g1f3\n");
+    EXPECT_EQ(full.game->board.undoCount, UNDO_STACK_SIZE);
+    EXPECT_EQ(linesBeginning(full.replies(), "info string"),
+              std::vector<std::string>{
+                  "info string illegal move g1f3 (the game is longer than the engine holds); the position is the one "
+                  "before it"});
 }
 
 TEST(UciCommands, GoLinesComeToTheseLimits) {
@@ -215,6 +233,10 @@ TEST(UciCommands, GoLinesComeToTheseLimits) {
         {"wtime 3000", BLACK, 99, 495, 0, 0, false, false, false, 0},
         {"movetime 500", WHITE, 470, 470, 0, 0, false, false, false, 0},
         {"movetime 10 wtime 60000", WHITE, 1, 1, 0, 0, false, false, false, 0},
+        // Values far out of range neither wrap nor overflow.
+        {"movetime 9223372036854775807", WHITE, 2147483617, 2147483617, 0, 0, false, false, false, 0},
+        {"movetime -9223372036854775808", WHITE, 1, 1, 0, 0, false, false, false, 0},
+        {"wtime -9223372036854775808 winc -5", WHITE, 0, 0, 0, 0, false, false, false, 0},
         // Fixed depth, nodes, none at all.
         {"depth 6", WHITE, 0, NONE, 6, 0, false, false, false, 0},
         {"depth 6 wtime 60000", WHITE, 1999, 9995, 6, 0, false, false, false, 0},
