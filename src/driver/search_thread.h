@@ -23,8 +23,6 @@ class SearchThread {
     // Clears the signals and runs the job; a job still running is stopped
     // and waited for first.
     void start(std::function<void()> job);
-    // Whether a job has been started and not yet waited for.
-    bool busy() const { return thread_.joinable(); }
     // Sets the stop signal and waits for the job to end.
     void stopAndWait();
     // Waits for the job to end by itself.
