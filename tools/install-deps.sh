@@ -5,11 +5,12 @@ set -euo pipefail
 
 packages=(g++ cmake make)
 if [ "${1:-build}" = "test" ]; then
-    # GoogleTest for the unit tests; XBoard, a virtual display and an
-    # opponent for the real-game test; stockfish and Python for the perft
-    # cross-check; man for the man page test; clang with its libFuzzer and
-    # sanitizer runtimes for the fuzz targets.
-    packages+=(libgtest-dev xboard xvfb fairymax stockfish python3 man-db clang libclang-rt-dev)
+    # GoogleTest for the unit tests; XBoard, a virtual display, an opponent
+    # and PolyGlot (XBoard's bridge to UCI engines) for the real-game tests;
+    # stockfish and Python for the perft cross-check; man for the man page
+    # test; clang with its libFuzzer and sanitizer runtimes for the fuzz
+    # targets.
+    packages+=(libgtest-dev xboard xvfb fairymax polyglot stockfish python3 man-db clang libclang-rt-dev)
 fi
 
 missing=()

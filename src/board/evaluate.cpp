@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "board/eval_tables.h"
+#include "board/evaluation_terms.h"
 
 namespace kestrova {
 
@@ -569,6 +570,140 @@ int Board::checkedScore(int score) {
     }
 #endif
     return score;
+}
+
+// The same steps as evaluate(), each score booked to its term and colour.
+// Kept apart so that evaluate() carries no bookkeeping; a test holds the two
+// to the same totals.
+EvaluationTerms evaluationTerms(Board& b) {
+    using T = EvaluationTerms;
+    EvaluationTerms e;
+    auto& t = e.terms;
+    const PieceList& lists = b.pieceLists;
+    const int (&count)[2][6] = lists.counts;
+
+    b.materialWhite = nonPawnMaterial(lists, WHITE);
+    b.materialBlack = nonPawnMaterial(lists, BLACK);
+    const int nonPawn[2] = {b.materialWhite, b.materialBlack};
+    const int rootNonPawn[2] = {b.rootMaterialWhite, b.rootMaterialBlack};
+    e.endgame = b.materialWhite <= ENDGAME_MATERIAL;
+    e.deadDraw = e.endgame && b.isInsufficientMaterial();
+
+    for (int i = 0; i < 10; ++i) {
+        b.whitePawnRow[i] = 0;
+        b.blackPawnRow[i] = 7;
+    }
+    for (int i = 0; i < count[WHITE][PAWN]; ++i) {
+        const int sq = lists.squares[WHITE][PAWN][i];
+        int& row = b.whitePawnRow[(sq & 7) + 1];
+        if ((sq >> 3) > row) row = sq >> 3;
+    }
+    for (int i = 0; i < count[BLACK][PAWN]; ++i) {
+        const int sq = lists.squares[BLACK][PAWN][i];
+        int& row = b.blackPawnRow[(sq & 7) + 1];
+        if ((sq >> 3) < row) row = sq >> 3;
+    }
+
+    for (int c = WHITE; c <= BLACK; ++c) {
+        const int o = c ^ 1;
+        // Rows and squares seen from this colour: "ahead" is up for White.
+        const int* own = c == WHITE ? b.whitePawnRow : b.blackPawnRow;
+        const int* their = c == WHITE ? b.blackPawnRow : b.whitePawnRow;
+        const int noOwn = c == WHITE ? 0 : 7;
+        const int noTheirs = c == WHITE ? 7 : 0;
+
+        // Material, the lead in pieces and trading down when ahead.
+        int& material = t[T::MATERIAL][c];
+        for (int type = PAWN; type <= QUEEN; ++type) material += materialWeight[type] * count[c][type];
+        if (nonPawn[o] < nonPawn[c]) material += MATERIAL_LEAD_BONUS;
+        const int total = nonPawn[c] + materialWeight[PAWN] * count[c][PAWN];
+        const int otherTotal = nonPawn[o] + materialWeight[PAWN] * count[o][PAWN];
+        if (otherTotal < total && nonPawn[o] < rootNonPawn[o]) material += TRADE_DOWN_BONUS;
+
+        // Pawns: the table, then doubled, isolated or backward, passed.
+        const int* pawnValues = c == WHITE ? (e.endgame ? whitePawnEndgameTable : whitePawnTable)
+                                           : (e.endgame ? blackPawnEndgameTable : blackPawnTable);
+        for (int i = 0; i < count[c][PAWN]; ++i) {
+            const int sq = lists.squares[c][PAWN][i];
+            const int row = sq >> 3;
+            const int file = sq & 7;
+            const int f = file + 1;
+            t[T::PIECE_SQUARE][c] += pawnValues[sq];
+            int& structure = t[T::PAWN_STRUCTURE][c];
+            const bool behind = c == WHITE ? row < own[f] : row > own[f];
+            if (behind) structure += DOUBLED_PAWN_PENALTY;
+            if (own[f - 1] == noOwn && own[f + 1] == noOwn) {
+                structure += their[f] == noTheirs ? ISOLATED_OPEN_PAWN_PENALTY : ISOLATED_PAWN_PENALTY;
+            } else if (c == WHITE ? (sq > 23 && own[f - 1] < row && own[f + 1] < row)
+                                  : (sq < 40 && row < own[f - 1] && row < own[f + 1])) {
+                const int left = c == WHITE ? sq - 17 : sq + 15;
+                const int right = c == WHITE ? sq - 15 : sq + 17;
+                const bool guarded =
+                    (file != 0 && b.squarePiece[left] == PAWN && b.squareColor[left] == o) ||
+                    (file != 7 && b.squarePiece[right] == PAWN && b.squareColor[right] == o);
+                if (guarded) structure += their[f] == noTheirs ? BACKWARD_OPEN_PAWN_PENALTY : BACKWARD_PAWN_PENALTY;
+            }
+            const bool passed = c == WHITE
+                                    ? their[f - 1] >= row && their[f] >= row && their[f + 1] >= row
+                                    : row >= their[f - 1] && row >= their[f] && row >= their[f + 1];
+            if (passed) structure += PASSED_PAWN_BONUS * (c == WHITE ? 7 - row : row);
+        }
+
+        // Kings: the table; in the middlegame castling and the pawn shield.
+        const int king = lists.squares[c][KING][0];
+        if (e.endgame) {
+            t[T::PIECE_SQUARE][c] += kingEndgameTable[king];
+        } else {
+            t[T::PIECE_SQUARE][c] += (c == WHITE ? whiteKingTable : blackKingTable)[king];
+            const bool castled = c == WHITE ? b.whiteCastled : b.blackCastled;
+            const int bothRights = c == WHITE ? (CASTLE_WHITE_KINGSIDE | CASTLE_WHITE_QUEENSIDE)
+                                              : (CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE);
+            // White's castling counts only while Black can still attack.
+            if (c == BLACK || b.materialBlack > ENDGAME_MATERIAL) {
+                if (castled) {
+                    t[T::KING_SHELTER][c] += CASTLED_BONUS;
+                } else if ((b.castleRights & bothRights) == bothRights) {
+                    t[T::KING_SHELTER][c] += UNCASTLED_PENALTY;
+                }
+            }
+            auto shield = [&](int f) { return c == WHITE ? b.whiteShieldScore(f) : b.blackShieldScore(f); };
+            if ((king >> 3) == (c == WHITE ? WHITE_BACK_ROW : BLACK_BACK_ROW)) {
+                const int file = king & 7;
+                if (file <= 2) {
+                    t[T::KING_SHELTER][c] += shield(1) + shield(2) + (shield(3) >> 1);
+                } else if (file >= 5) {
+                    t[T::KING_SHELTER][c] += shield(8) + shield(7) + (shield(6) >> 1);
+                }
+            }
+        }
+
+        // Rooks in the middlegame: files, the seventh rank, working together.
+        const int* rooks = lists.squares[c][ROOK];
+        if (!e.endgame) {
+            for (int i = 0; i < count[c][ROOK]; ++i) {
+                const int sq = rooks[i];
+                const int f = (sq & 7) + 1;
+                if (own[f] == noOwn) t[T::ROOKS][c] += their[f] == noTheirs ? ROOK_OPEN_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
+                if ((sq >> 3) == (c == WHITE ? 1 : 6)) t[T::ROOKS][c] += ROOK_SEVENTH_RANK_BONUS;
+            }
+            t[T::ROOKS][c] += rookCooperation(b.squarePiece, rooks, count[c][ROOK], king,
+                                              c == WHITE ? WHITE_BACK_ROW : BLACK_BACK_ROW);
+        }
+
+        // Minor pieces by table, the pair, mobility in the middlegame.
+        for (int i = 0; i < count[c][BISHOP]; ++i) t[T::PIECE_SQUARE][c] += bishopTable[lists.squares[c][BISHOP][i]];
+        for (int i = 0; i < count[c][KNIGHT]; ++i) t[T::PIECE_SQUARE][c] += knightTable[lists.squares[c][KNIGHT][i]];
+        if (count[c][BISHOP] == 2) t[T::BISHOP_PAIR][c] += BISHOP_PAIR_BONUS;
+        if (!e.endgame) t[T::MOBILITY][c] += b.mobility[c];
+    }
+
+    int sums[2] = {};
+    for (int c = WHITE; c <= BLACK; ++c) {
+        for (const auto& term : t) sums[c] += term[c];
+    }
+    const int whiteView = e.deadDraw ? 0 : sums[WHITE] - sums[BLACK];
+    e.total = b.sideToMove == WHITE ? whiteView : -whiteView;
+    return e;
 }
 
 }  // namespace kestrova

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 
 #include "board/board.h"
 
@@ -35,7 +36,7 @@ struct FenReader {
 
 // 2. Placement, row by row. False when the text ends or a man would land
 // outside the board.
-bool readPlacement(FenReader& r, Board& b, std::ostream& out, bool& reported) {
+bool readPlacement(FenReader& r, Board& b, std::ostream& out, bool& reported, std::string_view* complaint) {
     for (int row = 0; row < 8; ++row) {
         int column = 0;
         for (;;) {
@@ -61,6 +62,7 @@ bool readPlacement(FenReader& r, Board& b, std::ostream& out, bool& reported) {
             }
             if (column > 7) {
                 if (!reported) out << BAD_FEN << std::flush;
+                if (complaint != nullptr && !reported) *complaint = "a row describes more than eight squares";
                 reported = true;
                 ++r.pos;
                 break;
@@ -110,22 +112,26 @@ bool materialReachable(const int (&counts)[6]) {
 
 // One king per colour, no pawn on a back rank and material a game can reach
 // (which leaves room in every list): what the piece lists and the generators
-// need before anything else is asked.
-bool squaresPlayable(const Board& b) {
+// need before anything else is asked. Returns what is wrong, or nothing.
+const char* squaresUnplayable(const Board& b) {
     int counts[2][6] = {};
     for (int s = 0; s < 64; ++s) {
         const int piece = b.squarePiece[s];
         if (piece == EMPTY) continue;
-        if (piece == PAWN && (s < 8 || s >= 56)) return false;
+        if (piece == PAWN && (s < 8 || s >= 56)) return "a pawn stands on a back rank";
         ++counts[b.squareColor[s]][piece];
     }
-    return counts[WHITE][KING] == 1 && counts[BLACK][KING] == 1 && materialReachable(counts[WHITE]) &&
-           materialReachable(counts[BLACK]);
+    if (counts[WHITE][KING] != 1 || counts[BLACK][KING] != 1) return "each side needs exactly one king";
+    if (!materialReachable(counts[WHITE]) || !materialReachable(counts[BLACK])) {
+        return "more men than a game can have";
+    }
+    return nullptr;
 }
 
 }  // namespace
 
-bool setupFromFen(std::string_view fen, Board& b, std::ostream& out) {
+bool setupFromFen(std::string_view fen, Board& b, std::ostream& out, std::string_view* complaint) {
+    const char* why = nullptr;
     // 1. Clear the board.
     for (int s = 0; s < 64; ++s) {
         b.squarePiece[s] = EMPTY;
@@ -136,7 +142,8 @@ bool setupFromFen(std::string_view fen, Board& b, std::ostream& out) {
 
     FenReader r{fen};
     bool reported = false;
-    bool ok = readPlacement(r, b, out, reported) && !r.atEnd();
+    bool ok = readPlacement(r, b, out, reported, complaint) && !r.atEnd();
+    if (!ok) why = "the placement of the men is incomplete or leaves the board";
     if (ok) {
         // 3. Side to move.
         const std::size_t sidePos = r.pos;
@@ -163,14 +170,17 @@ bool setupFromFen(std::string_view fen, Board& b, std::ostream& out) {
             }
         }
         // The piece lists from the squares; the side not to move must not be in check.
-        ok = squaresPlayable(b);
+        why = squaresUnplayable(b);
+        ok = why == nullptr;
         if (ok) {
             b.rebuildFromSquares();
             ok = !b.inCheck(b.otherSide);
+            if (!ok) why = "the side not to move is in check";
         }
     }
     if (!ok) {
         if (!reported) out << BAD_FEN << std::flush;
+        if (complaint != nullptr) *complaint = why;
         b.newGame();
         return false;
     }
@@ -184,6 +194,38 @@ bool setupFromFen(std::string_view fen, Board& b, std::ostream& out) {
 
     b.computeRootMaterial();
     return true;
+}
+
+std::string fenOf(const Board& b, int fullmoveNumber) {
+    std::string fen;
+    for (int row = 0; row < 8; ++row) {
+        int empty = 0;
+        for (int column = 0; column < 8; ++column) {
+            const int square = row * 8 + column;
+            const int piece = b.squarePiece[square];
+            if (piece == EMPTY) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) fen += static_cast<char>('0' + empty);
+            empty = 0;
+            const char letter = "pnbrqk"[piece];
+            fen += b.squareColor[square] == WHITE ? static_cast<char>(letter - 'a' + 'A') : letter;
+        }
+        if (empty > 0) fen += static_cast<char>('0' + empty);
+        if (row < 7) fen += '/';
+    }
+    fen += b.sideToMove == WHITE ? " w " : " b ";
+    const std::size_t rightsAt = fen.size();
+    if (b.castleRights & CASTLE_WHITE_KINGSIDE) fen += 'K';
+    if (b.castleRights & CASTLE_WHITE_QUEENSIDE) fen += 'Q';
+    if (b.castleRights & CASTLE_BLACK_KINGSIDE) fen += 'k';
+    if (b.castleRights & CASTLE_BLACK_QUEENSIDE) fen += 'q';
+    if (fen.size() == rightsAt) fen += '-';
+    fen += ' ';
+    fen += b.epSquare >= 0 && b.epSquare < 64 ? squareName(b.epSquare) : "-";
+    fen += ' ' + std::to_string(b.halfmoveClock) + ' ' + std::to_string(fullmoveNumber);
+    return fen;
 }
 
 }  // namespace kestrova

@@ -32,7 +32,7 @@ LineReader::Result LineReader::next(std::string& line) {
             skipLineFeed_ = true;
             break;
         }
-        if (line.size() < MAX_LINE_LENGTH) {
+        if (line.size() < maxLength_) {
             line.push_back(c);
         } else {
             tooLong = true;

@@ -19,13 +19,18 @@ class LineReader {
 
     explicit LineReader(std::istream& input) : in_(input) {}
 
+    // A protocol whose lines can be longer (a whole game of moves) raises
+    // the limit before it reads on.
+    void setMaxLength(std::size_t length) { maxLength_ = length; }
+
     // LINE: a whole line. TOO_LONG: the line was cut to its first
-    // MAX_LINE_LENGTH characters. END: no more input. FAILED: the stream
+    // MAX_LINE_LENGTH (or the raised limit's) characters. END: no more input. FAILED: the stream
     // reported an error. A last line without terminator is still a LINE.
     Result next(std::string& line);
 
    private:
     std::istream& in_;
+    std::size_t maxLength_ = MAX_LINE_LENGTH;
     bool skipLineFeed_ = false;
 };
 

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "driver/command_line.h"
-#include "driver/xboard.h"
+#include "driver/session.h"
 #include "engine/game.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +15,6 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
 
     kestrova::Game game;
-    kestrova::XBoard protocol(std::cin, std::cout, game);
-    protocol.run();
+    kestrova::runSession(std::cin, std::cout, game);
     return 0;
 }

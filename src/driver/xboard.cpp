@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
+#include "driver/input_queue.h"
 #include "driver/line_reader.h"
+#include "driver/show.h"
 #include "driver/values.h"
 
 namespace kestrova {
@@ -32,6 +35,11 @@ enum class Command {
     SETBOARD,
     PROTOVER,
     PING,
+    MOVE_NOW,
+    ANALYZE,
+    EXIT,
+    STATISTICS,
+    EVAL,
 };
 
 struct CommandWord {
@@ -63,7 +71,32 @@ constexpr CommandWord commandTable[] = {
     {"setboard", false, Command::SETBOARD},
     {"protover", false, Command::PROTOVER},
     {"ping", false, Command::PING},
+    {"?", true, Command::MOVE_NOW},
+    {"analyze", true, Command::ANALYZE},
+    {"exit", true, Command::EXIT},
+    {".", true, Command::STATISTICS},
+    {"eval", true, Command::EVAL},
 };
+
+// Commands that leave the position and the search alone: analysis goes on
+// through them.
+bool leavesAnalysisRunning(Command command) {
+    switch (command) {
+        case Command::XBOARD:
+        case Command::LEVEL:
+        case Command::ST:
+        case Command::SD:
+        case Command::TIME:
+        case Command::OTIM:
+        case Command::PROTOVER:
+        case Command::PING:
+        case Command::MOVE_NOW:
+        case Command::STATISTICS:
+        case Command::QUIT:
+        case Command::EXIT: return true;
+        default: return false;
+    }
+}
 
 // "setboard" and one separator character come before the FEN text.
 constexpr std::size_t FEN_START = 9;
@@ -97,16 +130,48 @@ const char* resultLine(GameResult result) {
 
 }  // namespace
 
-XBoard::XBoard(std::istream& input, std::ostream& output, Game& game) : in_(input), out_(output), game_(game) {}
+XBoard::XBoard(std::istream& input, std::ostream& output, Game& game)
+    : in_(input), out_(output), game_(game), analysis_(game.signals) {}
+
+XBoard::~XBoard() { analysis_.stopAndWait(); }
+
+void XBoard::printBanner() {
+    for (const char* line : BANNER) say(line);
+}
 
 void XBoard::run() {
-    for (const char* line : BANNER) say(line);
-
+    printBanner();
     LineReader reader(in_);
-    std::string line;
+    std::string first;
+    const LineReader::Result read = reader.next(first);
+    runFrom(reader, read, first);
+}
+
+void XBoard::runFrom(LineReader& reader, LineReader::Result firstRead, const std::string& firstLine) {
+    // The reading thread passes "?" on at once while the engine thinks, and
+    // reads nothing after "quit".
+    auto watch = [this](LineReader::Result kind, const std::string& text) {
+        if (kind != LineReader::Result::LINE) return true;
+        if (text == "?" && thinking_) game_.signals.stop = true;
+        return !text.starts_with("quit");
+    };
+    const bool moreInput = firstRead != LineReader::Result::END && firstRead != LineReader::Result::FAILED &&
+                           watch(firstRead, firstLine);
+    std::optional<InputQueue> input;
+    if (moreInput) input.emplace(reader, watch);
+
+    std::string line = firstLine;
+    bool pending = true;
     for (;;) {
         engineTurn();
-        const LineReader::Result read = reader.next(line);
+        LineReader::Result read = firstRead;
+        if (pending) {
+            pending = false;
+        } else if (input) {
+            read = input->next(line);
+        } else {
+            read = LineReader::Result::END;
+        }
         if (read == LineReader::Result::END) return;
         if (read == LineReader::Result::FAILED) {
             std::cerr << "kestrova: cannot read standard input\n";
@@ -121,8 +186,12 @@ void XBoard::run() {
 }
 
 void XBoard::engineTurn() {
-    while (game_.enginesTurn()) {
+    // No move is ever played from analysis.
+    while (!analysing_ && game_.enginesTurn()) {
+        game_.signals.stop = false;
+        thinking_ = true;
         const SearchResult chosen = game_.chooseMove(*this, out_);
+        thinking_ = false;
         // No move, or (never in a sound game) one the Board refuses: stop
         // playing rather than announce it or try it again and again.
         if (!game_.playEngineMove(chosen.bestMove)) {
@@ -135,6 +204,7 @@ void XBoard::engineTurn() {
 }
 
 void XBoard::iterationFinished(const IterationInfo& info) {
+    const std::lock_guard<std::mutex> lock(outputMutex_);
     out_ << info.depth << ' ' << info.score << ' ' << info.elapsedMs / 10 << ' ' << info.nodes;
     for (int i = 0; i < info.pvLength; ++i) out_ << ' ' << info.pv[i].moveText();
     out_ << '\n';
@@ -150,6 +220,17 @@ bool XBoard::dispatch(const std::string& line) {
             break;
         }
     }
+    // Analysis pauses for a command that touches the game and starts again
+    // on the position it leaves.
+    const bool pause = analysing_ && (found == nullptr || !leavesAnalysisRunning(found->command));
+    if (pause) analysis_.stopAndWait();
+    const bool goOn = carryOut(found == nullptr ? -1 : static_cast<int>(found - commandTable), line);
+    if (pause && analysing_ && goOn) startAnalysis();
+    return goOn;
+}
+
+bool XBoard::carryOut(int index, const std::string& line) {
+    const CommandWord* found = index < 0 ? nullptr : &commandTable[index];
     if (found == nullptr) {
         moveInput(line);
         return true;
@@ -185,8 +266,53 @@ bool XBoard::dispatch(const std::string& line) {
         case Command::SETBOARD: setupPosition(line); break;
         case Command::PROTOVER: say(FEATURES); break;
         case Command::PING: answerPing(line); break;
+        case Command::MOVE_NOW: break;  // a search under way has been stopped already
+        case Command::ANALYZE:
+            analysis_.stopAndWait();
+            analysing_ = true;
+            startAnalysis();
+            break;
+        case Command::EXIT:
+            analysis_.stopAndWait();
+            analysing_ = false;
+            break;
+        case Command::STATISTICS: statistics(); break;
+        case Command::EVAL: evaluation(); break;
     }
     return true;
+}
+
+void XBoard::startAnalysis() {
+    SearchLimits limits;
+    limits.infinite = true;
+    limits.trackProgress = true;
+    analysisStartMs_ = game_.search.clock();
+    analysis_.start([this, limits] {
+        std::ostringstream ignored;  // an endless search never asks the book
+        game_.searchPosition(limits, *this, ignored);
+        analysis_.holdUntilStopped(false);
+    });
+}
+
+// "stat01: time nodes depth movesleft totalmoves currentmove", time in
+// centiseconds; only while analysing.
+void XBoard::statistics() {
+    if (!analysing_) return;
+    const SearchProgress& progress = game_.search.progress;
+    const std::int64_t centis = (game_.search.clock() - analysisStartMs_) / 10;
+    const int packed = progress.currentMove.load(std::memory_order_relaxed);
+    std::string text = "stat01: " + std::to_string(centis) + ' ' + std::to_string(progress.nodes.load()) + ' ' +
+                       std::to_string(progress.depth.load()) + ' ' + std::to_string(progress.movesLeft.load()) +
+                       ' ' + std::to_string(progress.totalMoves.load());
+    if (packed >= 0) text += ' ' + Move{packed & 63, (packed >> 6) & 63, packed >> 12, 0, 0}.moveText();
+    say(text);
+}
+
+void XBoard::evaluation() {
+    std::ostringstream text;
+    writeEvaluation(text, game_.board);
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) say(line);
 }
 
 void XBoard::setLevel(const std::string& line) {
@@ -245,7 +371,10 @@ void XBoard::setupPosition(const std::string& line) {
 }
 
 void XBoard::hint() {
+    game_.signals.stop = false;
+    thinking_ = true;
     const SearchResult chosen = game_.chooseHint(*this, out_);
+    thinking_ = false;
     if (!chosen.bestMove.isNone()) say("Hint: " + chosen.bestMove.moveText());
 }
 
@@ -268,6 +397,7 @@ void XBoard::announceResult() {
 void XBoard::replyUnknown(std::string_view line) { say("Unknown command: " + std::string(line)); }
 
 void XBoard::say(std::string_view text) {
+    const std::lock_guard<std::mutex> lock(outputMutex_);
     out_ << text << '\n';
     out_.flush();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "driver/line_reader.h"
+#include "driver/search_thread.h"
 #include "engine/game.h"
 #include "search/search_result.h"
 
@@ -12,13 +16,19 @@ namespace kestrova {
 
 // The XBoard protocol: reads commands line by line, carries each out on the
 // Game and prints the replies. While it is the engine's turn the engine
-// thinks and moves before the next line is read.
+// thinks and moves before the next line is carried out; only "?" (move now)
+// reaches it during the search. In analysis the search runs on a thread of
+// its own and the commands go on.
 class XBoard : private SearchReporter {
    public:
     XBoard(std::istream& input, std::ostream& output, Game& game);
+    ~XBoard() override;
 
     // Prints the banner and runs the command loop until "quit" or end of input.
     void run();
+    void printBanner();
+    // The command loop, the first line already read by the reader.
+    void runFrom(LineReader& reader, LineReader::Result firstRead, const std::string& firstLine);
 
    private:
     // Thinking output: "depth score centiseconds nodes" and the line.
@@ -28,6 +38,8 @@ class XBoard : private SearchReporter {
     void engineTurn();
     // Carries out one input line; false on "quit".
     bool dispatch(const std::string& line);
+    // The command of the table's entry at index, or a move for -1.
+    bool carryOut(int index, const std::string& line);
     void moveInput(const std::string& line);
     void announceResult();
     void replyUnknown(std::string_view line);
@@ -42,12 +54,23 @@ class XBoard : private SearchReporter {
     void setupPosition(const std::string& line);
     void answerPing(const std::string& line);
     void hint();
-    // Writes one line and flushes it.
+    void evaluation();
+    // Analysis: an endless search of the current position; paused (stopped
+    // and waited for) around every command that touches the game.
+    void startAnalysis();
+    void statistics();
+    // Writes one line and flushes it; from either thread.
     void say(std::string_view text);
 
     std::istream& in_;
     std::ostream& out_;
     Game& game_;
+    // The engine is choosing a move: "?" may stop it.
+    std::atomic<bool> thinking_{false};
+    bool analysing_ = false;
+    std::int64_t analysisStartMs_ = 0;
+    std::mutex outputMutex_;
+    SearchThread analysis_;
 };
 
 }  // namespace kestrova

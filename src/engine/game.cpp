@@ -58,6 +58,16 @@ bool Game::setUp(std::string_view fen, std::ostream& out) {
     return !refused;
 }
 
+bool Game::setPosition(std::string_view fen, std::ostream& out, std::string_view* complaint) {
+    board.newGame();
+    refused = !fen.empty() && !setupFromFen(fen, board, out, complaint);
+    useBook = fen.empty();
+    result_ = GameResult::NONE;
+    board.searchPly = 0;
+    board.generateMoves();
+    return !refused;
+}
+
 Game::MoveInput Game::playMoveText(std::string_view text) {
     if (text.size() < 4) return MoveInput::UNKNOWN;
     if (refused) {
@@ -121,16 +131,46 @@ SearchResult Game::chooseHint(SearchReporter& reporter, std::ostream& out) {
     return result;
 }
 
+SearchResult Game::searchPosition(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out) {
+    const SearchResult result = choose(limits, reporter, out);
+    board.searchPly = 0;
+    board.generateMoves();
+    return result;
+}
+
 SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out) {
     SearchResult result;
     if (refused) return result;
-    // The book first, whatever the limits; a book move is played at once.
-    result.bestMove = book->probe(board, useBook, out);
+    // The book first, whatever the limits; a book move is played at once. A
+    // search without end (analysis, pondering) is never answered from it.
+    result.bestMove = book->probe(board, useBook && !limits.infinite && !limits.ponder, out);
     if (!result.bestMove.isNone()) {
         result.fromBook = true;
         return result;
     }
-    return search.run(board, limits, post ? &reporter : nullptr);
+    SearchLimits signalled = limits;
+    signalled.signals = &signals;
+    return search.run(board, signalled, post ? &reporter : nullptr);
+}
+
+// Making and taking back puts a captured man at the end of its list and
+// clears the castled flags: those are put back.
+Move Game::firstLegalMove() {
+    const PieceList lists = board.pieceLists;
+    const bool whiteCastled = board.whiteCastled;
+    const bool blackCastled = board.blackCastled;
+    Move found = NO_MOVE;
+    for (int i = 0; i < board.firstMove[1] && found.isNone(); ++i) {
+        const Move move = board.moveStack[i];
+        if (!board.makeMove(move)) continue;
+        board.takeBack();
+        found = move;
+    }
+    board.pieceLists = lists;
+    board.whiteCastled = whiteCastled;
+    board.blackCastled = blackCastled;
+    board.searchPly = 0;
+    return found;
 }
 
 bool Game::playEngineMove(const Move& move) {

@@ -39,6 +39,12 @@ class Game {
     // game or accepted position: the engine finds no move, every typed move
     // is illegal.
     bool setUp(std::string_view fen, std::ostream& out);
+    // A position within the same game (UCI's "position"): the start position
+    // for an empty text, else the FEN as setUp reads it, refusal included.
+    // The book follows the moves from the start position only; the time
+    // predictions and the moves in the control are kept. What a complaint of
+    // the set-up was about goes to complaint.
+    bool setPosition(std::string_view fen, std::ostream& out, std::string_view* complaint = nullptr);
     // Plays a move in coordinate notation ("e2e4", "e7e8q"; four characters
     // promote to a queen).
     MoveInput playMoveText(std::string_view text);
@@ -54,6 +60,14 @@ class Game {
     SearchResult chooseMove(SearchReporter& reporter, std::ostream& out);
     // The same, always on the clock and without playing it ("hint").
     SearchResult chooseHint(SearchReporter& reporter, std::ostream& out);
+    // The book while useBook allows it, else a search within the given
+    // limits, for a move the engine does not play itself (UCI, analysis).
+    // Fixed depths take the same path as maxDepth. The root moves are listed
+    // again afterwards, so that typed moves find the generator's order.
+    SearchResult searchPosition(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out);
+    // The first root move the Board accepts, or none; the Board is left
+    // exactly as it was.
+    Move firstLegalMove();
     // Plays the engine's choice and counts it on the clock; false (nothing
     // changed) for a move the Board refuses.
     bool playEngineMove(const Move& move);
@@ -75,6 +89,10 @@ class Game {
     bool post = true;
     bool useBook = true;
     TimeControl clock;
+    // Every search of the game polls these: another thread may stop it or
+    // turn pondering into a timed search. Whoever starts a search clears
+    // them first.
+    SearchSignals signals;
 
    private:
     // After every game move: ply 0, fresh root moves, root material, result.

@@ -107,7 +107,7 @@ int Search::quiesce(int upper, int lower) {
 
 void Search::countNode() {
     ++nodeCount;
-    if (abortTime != NO_ABORT && nodeCount % ABORT_CHECK_NODES == 0 && clock() >= abortTime) aborted = true;
+    if (nodeCount >= nextPollNode) pollLimits();
 }
 
 // While the search is still on the previous iteration's line, that line's move

@@ -40,10 +40,25 @@ struct Search {
     bool followPv = false;
 
     // Guard against losing on time: an iteration of the timed path that runs
-    // on until abortTime is abandoned. The tree looks at the clock only every
-    // ABORT_CHECK_NODES nodes, and only when abortTime is set.
+    // on until abortTime is abandoned. The tree polls its limits every
+    // ABORT_CHECK_NODES nodes (and at the node limit): the stop signal, the
+    // node limit, a ponderhit, and the clock only when abortTime is set.
     std::int64_t abortTime = NO_ABORT;
     bool aborted = false;
+    std::int64_t nodeLimit = NO_ABORT;
+    std::int64_t nextPollNode = ABORT_CHECK_NODES;
+    const SearchSignals* signals = nullptr;
+    // A ponder search waiting for its ponderhit; then the clock starts.
+    bool pondering = false;
+    std::int64_t deadline = NO_ABORT;
+    std::int64_t budgetMs = 0;
+    std::int64_t hardLimitMs = SearchLimits::NO_LIMIT;
+    // Published at every poll while trackProgress is on.
+    SearchProgress progress;
+    bool trackProgress = false;
+    int rootUndoCount = 0;
+    // Per from square, the to squares of the legal root moves.
+    std::uint64_t rootLegal[64] = {};
 
     // The clock, in milliseconds (replaceable in tests).
     std::int64_t (*clock)() = nullptr;
@@ -69,17 +84,28 @@ struct Search {
 
     // Clears the state of one search: ply, nodes, principal variation, history.
     void resetForSearch(Board& board);
-    // Counts a node and, every ABORT_CHECK_NODES nodes, checks the clock.
+    // Counts a node and, every ABORT_CHECK_NODES nodes, polls the limits.
     void countNode();
+    void pollLimits();
 
    private:
     // Iterative deepening under a time budget.
     SearchResult think(Board& board, const SearchLimits& limits, SearchReporter* reporter);
-    // Exactly depths 1 .. maxDepth, no clock limit.
-    SearchResult searchToDepth(Board& board, int maxDepth, SearchReporter* reporter);
+    // Exactly depths 1 .. limits.depth, no clock limit.
+    SearchResult searchToDepth(Board& board, const SearchLimits& limits, SearchReporter* reporter);
     // The complete iteration just finished becomes the result.
     void keepIteration(SearchResult& result, int score) const;
     void report(SearchReporter* reporter, int depth, int score, std::int64_t elapsedMillis) const;
+    // Takes over the node limit and the signals of the limits.
+    void applyLimits(const SearchLimits& limits);
+    // Deadline and hard limit counted from the given clock reading.
+    void startClock(std::int64_t from);
+    // The move of a search whose iteration was cut short (result holds the
+    // last complete iteration's, if any).
+    void takeInterruptedIteration(Board& board, SearchResult& result, bool keepUnfinishedBest);
+    // The legal root moves into rootLegal, the Board left exactly as it was.
+    void markLegalRootMoves(Board& board);
+    void publishProgress();
     // The root's first move that makeMove accepts, or none.
     Move firstLegalRootMove(Board& board);
 };

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/move.h"
 
 namespace kestrova {
+
+// What another thread may tell a search while it runs. The search polls
+// these with the clock, every ABORT_CHECK_NODES nodes.
+struct SearchSignals {
+    static constexpr std::int64_t NOT_YET = -1;
+
+    // Ends the search: the move is chosen as for an iteration cut short.
+    std::atomic<bool> stop{false};
+    // The clock reading at which a ponder search became a timed one.
+    std::atomic<std::int64_t> ponderHitMs{NOT_YET};
+};
 
 // How far one search may go. A depth of 1 or more searches exactly depths 1 to
 // depth with no clock. Otherwise the search is timed: a next depth starts only
@@ -16,6 +28,33 @@ struct SearchLimits {
     int depth = 0;
     std::int64_t budgetMs = 0;
     std::int64_t hardLimitMs = NO_LIMIT;
+    // Above 0: the search ends after this many nodes, on either path.
+    std::int64_t nodes = 0;
+    // No clock at all: iterations go on until a signal or the node limit ends
+    // them, or the deepest depth or a mate score is reached.
+    bool infinite = false;
+    // As infinite until the ponderhit signal; from then on the budget and
+    // the hard limit count from that moment.
+    bool ponder = false;
+    // When an iteration is cut short after a root move has scored better
+    // than the last complete iteration's move, that root move is taken.
+    bool keepUnfinishedBest = false;
+    // Read, never written, by the search; none: nothing to poll.
+    const SearchSignals* signals = nullptr;
+    // Publish the progress at every poll, for a front end that asks for it.
+    bool trackProgress = false;
+};
+
+// How far a search under way has come, readable from another thread while
+// it runs (XBoard's "." in analysis).
+struct SearchProgress {
+    std::atomic<std::int64_t> nodes{0};
+    std::atomic<int> depth{0};
+    // Root moves (legal ones) still to search in this iteration, and in all.
+    std::atomic<int> movesLeft{0};
+    std::atomic<int> totalMoves{0};
+    // The root move being searched: from | to << 6 | promote << 12, or -1.
+    std::atomic<int> currentMove{-1};
 };
 
 // One finished iteration, as a protocol prints it.

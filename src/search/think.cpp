@@ -10,6 +10,11 @@ void Search::resetForSearch(Board& position) {
     nodeCount = 0;
     abortTime = NO_ABORT;
     aborted = false;
+    nodeLimit = NO_ABORT;
+    nextPollNode = ABORT_CHECK_NODES;
+    signals = nullptr;
+    pondering = false;
+    trackProgress = false;
     for (auto& row : pvTable) {
         for (Move& move : row) move = NO_MOVE;
     }
@@ -19,17 +24,112 @@ void Search::resetForSearch(Board& position) {
 }
 
 SearchResult Search::run(Board& position, const SearchLimits& limits, SearchReporter* reporter) {
-    return limits.depth >= 1 ? searchToDepth(position, limits.depth, reporter) : think(position, limits, reporter);
+    return limits.depth >= 1 ? searchToDepth(position, limits, reporter) : think(position, limits, reporter);
+}
+
+void Search::applyLimits(const SearchLimits& limits) {
+    signals = limits.signals;
+    trackProgress = limits.trackProgress;
+    if (trackProgress) {
+        rootUndoCount = board->undoCount;
+        markLegalRootMoves(*board);
+        progress.nodes = 0;
+        progress.depth = 0;
+        progress.currentMove = -1;
+    }
+    if (limits.nodes > 0) {
+        nodeLimit = limits.nodes;
+        nextPollNode = std::min(nextPollNode, nodeLimit);
+    }
+}
+
+void Search::startClock(std::int64_t from) {
+    deadline = from + budgetMs;
+    if (hardLimitMs != SearchLimits::NO_LIMIT) abortTime = from + hardLimitMs;
+}
+
+// The poll between two runs of ABORT_CHECK_NODES nodes. A stop signal or the
+// node limit ends the search; a ponderhit starts its clock.
+void Search::pollLimits() {
+    nextPollNode = std::min(nodeCount + ABORT_CHECK_NODES, nodeLimit);
+    if (nodeCount >= nodeLimit) aborted = true;
+    if (signals != nullptr) {
+        if (signals->stop.load(std::memory_order_relaxed)) aborted = true;
+        if (pondering) {
+            const std::int64_t hit = signals->ponderHitMs.load(std::memory_order_relaxed);
+            if (hit != SearchSignals::NOT_YET) {
+                pondering = false;
+                startClock(hit);
+            }
+        }
+    }
+    if (abortTime != NO_ABORT && clock() >= abortTime) aborted = true;
+    if (trackProgress) publishProgress();
+}
+
+// Making and taking back restores the squares but puts a captured man at the
+// end of its list and clears both castled flags: those are put back, so that
+// the search that follows sees the very same Board.
+void Search::markLegalRootMoves(Board& position) {
+    const PieceList lists = position.pieceLists;
+    const bool whiteCastled = position.whiteCastled;
+    const bool blackCastled = position.blackCastled;
+    const int ply = position.searchPly;
+    for (std::uint64_t& targets : rootLegal) targets = 0;
+    for (int i = position.firstMove[ply]; i < position.firstMove[ply + 1]; ++i) {
+        const Move move = position.moveStack[i];
+        if (!position.makeMove(move)) continue;
+        position.takeBack();
+        rootLegal[move.from] |= std::uint64_t{1} << move.to;
+    }
+    position.pieceLists = lists;
+    position.whiteCastled = whiteCastled;
+    position.blackCastled = blackCastled;
+}
+
+// The root list holds the moves already searched in this iteration before
+// the one under way and the rest after it.
+void Search::publishProgress() {
+    const Board& b = *board;
+    auto legal = [&](const Move& move) { return (rootLegal[move.from] >> move.to) & 1; };
+    int total = 0;
+    int left = 0;
+    int current = -1;
+    const bool inTree = b.undoCount > rootUndoCount;
+    const Move underWay = inTree ? b.undoStack[rootUndoCount].move : NO_MOVE;
+    for (int i = b.firstMove[0]; i < b.firstMove[1]; ++i) {
+        const Move& move = b.moveStack[i];
+        if (!legal(move)) continue;
+        ++total;
+        if (current >= 0) ++left;
+        if (inTree && current < 0 && move.from == underWay.from && move.to == underWay.to &&
+            move.promote == underWay.promote) {
+            current = move.from | move.to << 6 | move.promote << 12;
+        }
+    }
+    progress.nodes.store(nodeCount, std::memory_order_relaxed);
+    progress.depth.store(iterationDepth, std::memory_order_relaxed);
+    progress.totalMoves.store(total, std::memory_order_relaxed);
+    progress.movesLeft.store(current >= 0 ? left : total, std::memory_order_relaxed);
+    progress.currentMove.store(current, std::memory_order_relaxed);
 }
 
 SearchResult Search::think(Board& position, const SearchLimits& limits, SearchReporter* reporter) {
     // Step 1. The budget fixes the deadline before the first iteration; the
-    // hard limit holds for every iteration, the first included.
+    // hard limit holds for every iteration, the first included. An infinite
+    // search has neither; a ponder search gets them at its ponderhit.
     const std::int64_t start = clock();
-    const std::int64_t deadline = start + limits.budgetMs;
 
     resetForSearch(position);
-    if (limits.hardLimitMs != SearchLimits::NO_LIMIT) abortTime = start + limits.hardLimitMs;
+    applyLimits(limits);
+    budgetMs = limits.budgetMs;
+    hardLimitMs = limits.hardLimitMs;
+    deadline = NO_ABORT;
+    if (limits.ponder) {
+        pondering = true;
+    } else if (!limits.infinite) {
+        startClock(start);
+    }
 
     SearchResult result;
 
@@ -41,8 +141,7 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
     std::int64_t t1 = clock();
     recordDepthTime(wrapToInt32(t1 - t0), iterationDepth);
     if (aborted) {
-        // Cut short by the hard limit: the best root move found so far.
-        result.bestMove = pvTable[0][0].isNone() ? firstLegalRootMove(position) : pvTable[0][0];
+        takeInterruptedIteration(position, result, limits.keepUnfinishedBest);
     } else {
         report(reporter, iterationDepth, score, start);
         keepIteration(result, score);
@@ -52,6 +151,8 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
         // the deadline. An iteration cut short by the hard limit is not
         // posted: the move is the last complete iteration's.
         for (;;) {
+            if (pondering) pollLimits();
+            if (aborted) break;
             if (deadline - clock() <= timeEstimate[iterationDepth]) break;
             followPv = true;
             t0 = clock();
@@ -59,7 +160,10 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
             t1 = clock();
             // An abandoned depth counts as measured at least this long.
             recordDepthTime(wrapToInt32(t1 - t0), iterationDepth);
-            if (aborted) break;
+            if (aborted) {
+                takeInterruptedIteration(position, result, limits.keepUnfinishedBest);
+                break;
+            }
             report(reporter, iterationDepth, score, start);
             keepIteration(result, score);
             ++iterationDepth;
@@ -67,27 +171,39 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
         }
     }
     abortTime = NO_ABORT;
+    signals = nullptr;
+    pondering = false;
+    trackProgress = false;
     pvTable[0][0] = result.bestMove;
     result.nodes = nodeCount;
     result.elapsedMs = clock() - start;
     return result;
 }
 
-SearchResult Search::searchToDepth(Board& position, int maxDepth, SearchReporter* reporter) {
+SearchResult Search::searchToDepth(Board& position, const SearchLimits& limits, SearchReporter* reporter) {
     startTime = clock();
     resetForSearch(position);
+    applyLimits(limits);
 
-    // Exactly depths 1 .. maxDepth: no clock limit, no stop on mate scores.
+    // Exactly depths 1 .. limits.depth: no clock limit, no stop on mate
+    // scores; only a stop signal or the node limit cut it short.
     SearchResult result;
     iterationDepth = 1;
     do {
         followPv = true;
         const int score = alphaBeta(iterationDepth, INFINITY_SCORE, -INFINITY_SCORE);
+        if (aborted) {
+            takeInterruptedIteration(position, result, limits.keepUnfinishedBest);
+            break;
+        }
         report(reporter, iterationDepth, score, startTime);
         keepIteration(result, score);
         ++iterationDepth;
-    } while (iterationDepth <= maxDepth);
+    } while (iterationDepth <= limits.depth);
 
+    signals = nullptr;
+    trackProgress = false;
+    pvTable[0][0] = result.bestMove;
     result.nodes = nodeCount;
     result.elapsedMs = clock() - startTime;
     return result;
@@ -98,6 +214,23 @@ void Search::keepIteration(SearchResult& result, int score) const {
     result.ponderMove = pvLength[0] > 1 ? pvTable[0][1] : NO_MOVE;
     result.score = score;
     result.depth = iterationDepth;
+}
+
+// Inside depth 1 there is no complete iteration: the best root move found so
+// far, else the first legal one. Later the last complete iteration's move
+// stands, unless the caller takes a root move of the iteration under way
+// that has already scored better than it (the root's line changes only when
+// a move beats the one searched first, which is that move).
+void Search::takeInterruptedIteration(Board& position, SearchResult& result, bool keepUnfinishedBest) {
+    const Move& underWay = pvTable[0][0];
+    if (result.depth == 0) {
+        result.bestMove = underWay.isNone() ? firstLegalRootMove(position) : underWay;
+    } else if (keepUnfinishedBest && !underWay.isNone() &&
+               (underWay.from != result.bestMove.from || underWay.to != result.bestMove.to ||
+                underWay.promote != result.bestMove.promote)) {
+        result.bestMove = underWay;
+        result.ponderMove = pvLength[0] > 1 ? pvTable[0][1] : NO_MOVE;
+    }
 }
 
 void Search::report(SearchReporter* reporter, int depth, int score, std::int64_t start) const {

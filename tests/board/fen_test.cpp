@@ -157,6 +157,50 @@ TEST(SetupFromFen, UnplayablePositionsAreRefused) {
     }
 }
 
+TEST(SetupFromFen, ComplaintsSayWhat) {
+    struct Case {
+        const char* fen;
+        bool ok;
+        const char* complaint;
+    };
+    const Case cases[] = {
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", false, "each side needs exactly one king"},
+        {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", false, "a pawn stands on a back rank"},
+        {"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", false, "the side not to move is in check"},
+        {"4k3/8/8/8/8/QQ6/PPPPPPPP/4K3 w - - 0 1", false, "more men than a game can have"},
+        {"4k3/8/8", false, "the placement of the men is incomplete or leaves the board"},
+        {"4k3/8/8/8/8/8/8/4K3R w - - 0 1", true, "a row describes more than eight squares"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true, ""},
+    };
+    for (const Case& c : cases) {
+        auto board = testing::makeBoard();
+        std::ostringstream out;
+        std::string_view complaint;
+        EXPECT_EQ(setupFromFen(c.fen, *board, out, &complaint), c.ok) << c.fen;
+        EXPECT_EQ(complaint, c.complaint) << c.fen;
+        EXPECT_EQ(out.str(), complaint.empty() ? "" : "Bad FEN!\n") << c.fen;
+    }
+}
+
+// The text of a position read back: placement, side, castling and en
+// passant as given (the counters are the Board's own and the caller's).
+TEST(FenOf, GivesBackWhatWasSetUp) {
+    const char* cases[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 7",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w Kq - 0 12",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 0 40",
+    };
+    for (const char* fen : cases) {
+        auto board = testing::makeBoard();
+        std::ostringstream out;
+        ASSERT_TRUE(setupFromFen(fen, *board, out)) << fen;
+        const std::string text(fen);
+        const std::string number = text.substr(text.rfind(' ') + 1);
+        EXPECT_EQ(fenOf(*board, std::stoi(number)), text) << fen;
+    }
+}
+
 TEST(SetupFromFen, GarbageNeverWritesOutsideTheBoard) {
     const char* cases[] = {"////////", "\x01\x02\xff/9999/", "kK//////// w", "99999999k/K w", "k/K\x80\x80 w - - 0 1"};
     for (const char* fen : cases) {

@@ -486,5 +486,21 @@ TEST(CommandLoop, ResultLines) {
     }
 }
 
+// Outside a search and outside analysis the commands that reach them say
+// nothing; "eval" shows the terms of the position.
+TEST(CommandLoop, SearchCommandsOutsideASearchAreSilent) {
+    Session s("?\n.\nexit\nnew\ne2e4\nforce\nexit\n?\n");
+    const std::vector<std::string> replies = linesOf(s.replies());
+    ASSERT_EQ(replies.size(), 1u) << s.replies();
+    EXPECT_EQ(replies[0].rfind("move ", 0), 0u);
+
+    Session e("eval\n");
+    const std::vector<std::string> lines = linesOf(e.replies());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Total: 0 (White to move)");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("material", 0) == 0; }),
+              1);
+}
+
 }  // namespace
 }  // namespace kestrova

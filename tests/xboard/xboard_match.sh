@@ -17,7 +17,8 @@
 #                    move its own time stop at half as many (they are slow)
 # Clocks can be changed through LEVEL_TC, LEVEL_MPS, INC_TC, INC_SECONDS,
 # ST_TIME (XBoard's -st, minutes:seconds) and MPS1_TC; CLOCKS names the
-# matches to play, out of "level increment st mps1".
+# matches to play, out of "level increment st mps1". KESTROVA_UCI=1 plays
+# kestrova's UCI mode, through PolyGlot as XBoard runs a UCI engine (-fUCI).
 
 set -u
 
@@ -48,7 +49,13 @@ opponentName=${OPPONENT:-fairymax}
 rm -f "$outdir"/kestrova-stderr.txt "$outdir/$opponentName-stderr.txt"
 
 export PATH="$PATH:/usr/games"
-for tool in xboard "$opponentName" xvfb-run timeout; do
+uciOptions=()
+required=(xboard "$opponentName" xvfb-run timeout)
+if [[ -n "${KESTROVA_UCI:-}" ]]; then
+    uciOptions=(-fUCI)
+    required+=(polyglot)
+fi
+for tool in "${required[@]}"; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
 done
 opponent=$(command -v "$opponentName")
@@ -115,7 +122,7 @@ run_match() {
     HOME="$outdir" timeout -k 10 "$limit" xvfb-run -a \
         xboard -noGUI -popupExitMessage false -saveSettingsOnExit false \
         -debug -nameOfDebugFile "$log" -engineDebugOutput 1 \
-        -fcp "$kestrovaWrapper" -fd "$outdir" -scp "$opponentWrapper" -sd "$outdir" \
+        -fcp "$kestrovaWrapper" -fd "$outdir" "${uciOptions[@]}" -scp "$opponentWrapper" -sd "$outdir" \
         -firstProtocolVersion 2 -secondProtocolVersion 2 \
         -secondComputerString "" \
         -mg "$games" -reuse -reuse2 -xponder "$@" \

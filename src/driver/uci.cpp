@@ -1,0 +1,399 @@
+#include "driver/uci.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "board/fen.h"
+#include "driver/input_queue.h"
+#include "driver/show.h"
+
+namespace kestrova {
+
+namespace {
+
+std::vector<std::string_view> wordsOf(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i])) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !blank(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+std::optional<std::int64_t> parseInt64(std::string_view text) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || rest != end) return std::nullopt;
+    return value;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string joined(const std::string_view* words, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) text += ' ';
+        text += words[i];
+    }
+    return text;
+}
+
+int clampToInt(std::int64_t value, std::int64_t low, std::int64_t high) {
+    return static_cast<int>(std::clamp(value, low, high));
+}
+
+// "cp S", or "mate M" in moves, negative when the side to move is mated.
+std::string scoreText(int score) {
+    if (score > MATE_THRESHOLD) return "mate " + std::to_string((INFINITY_SCORE - score + 1) / 2);
+    if (score < -MATE_THRESHOLD) return "mate " + std::to_string(-((INFINITY_SCORE + score) / 2));
+    return "cp " + std::to_string(score);
+}
+
+}  // namespace
+
+bool isUciQuit(std::string_view line) {
+    const std::vector<std::string_view> words = wordsOf(line);
+    return !words.empty() && words[0] == "quit";
+}
+
+Uci::Uci(LineReader& reader, std::ostream& output, Game& game)
+    : reader_(reader), out_(output), game_(game), searcher_(game.signals) {
+    game_.post = true;
+    reader_.setMaxLength(MAX_LINE_LENGTH);
+}
+
+Uci::~Uci() { searcher_.stopAndWait(); }
+
+void Uci::run() {
+    identify();
+    InputQueue input(reader_, [](LineReader::Result kind, const std::string& line) {
+        return kind != LineReader::Result::LINE || !isUciQuit(line);
+    });
+    std::string line;
+    for (;;) {
+        const LineReader::Result read = input.next(line);
+        if (read == LineReader::Result::END) break;
+        if (read == LineReader::Result::FAILED) {
+            std::cerr << "kestrova: cannot read standard input\n";
+            break;
+        }
+        if (read == LineReader::Result::TOO_LONG) {
+            say("info string line too long, ignored");
+            continue;
+        }
+        if (!dispatch(line)) break;
+    }
+    // "quit" or the end of input during a search: its bestmove still goes out.
+    searcher_.stopAndWait();
+}
+
+bool Uci::dispatch(const std::string& line) {
+    const std::vector<std::string_view> words = wordsOf(line);
+    if (words.empty()) return true;
+    const std::string_view command = words[0];
+    const std::string_view* rest = words.data() + 1;
+    const std::size_t restCount = words.size() - 1;
+
+    if (command == "quit") return false;
+    if (command == "isready") {
+        say("readyok");
+    } else if (command == "stop") {
+        searcher_.stopAndWait();
+    } else if (command == "ponderhit") {
+        searcher_.ponderHit(game_.search.clock());
+    } else if (command == "uci") {
+        identify();
+    } else if (command == "setoption") {
+        setOption(rest, restCount);
+    } else if (command == "ucinewgame") {
+        finishSearch();
+        game_.newGame();
+        replay("", {});
+    } else if (command == "position") {
+        finishSearch();
+        setPosition(line);
+    } else if (command == "go") {
+        finishSearch();
+        go(rest, restCount);
+    } else if (command == "d") {
+        finishSearch();
+        showBoard();
+    } else if (command == "eval") {
+        finishSearch();
+        showEvaluation();
+    } else if (command == "debug" || command == "register") {
+        // Nothing to switch: no debugging output, no registration.
+    } else {
+        say("info string unknown command: " + line);
+    }
+    return true;
+}
+
+void Uci::finishSearch() {
+    if (endless_) {
+        searcher_.stopAndWait();
+    } else {
+        searcher_.wait();
+    }
+}
+
+void Uci::identify() {
+    say("id name Kestrova 0.6.1");
+    say("id author The Kestrova developers");
+    say("option name OwnBook type check default false");
+    say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
+        std::to_string(MAX_MOVE_OVERHEAD_MS));
+    say("uciok");
+}
+
+// "setoption name N [value V]": names are compared without case, as the
+// protocol allows; a value applies from the next "go".
+void Uci::setOption(const std::string_view* words, std::size_t count) {
+    std::size_t valueAt = count;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (words[i] == "value") {
+            valueAt = i;
+            break;
+        }
+    }
+    if (count < 2 || words[0] != "name" || valueAt < 2) {
+        say("info string setoption needs: setoption name <name> [value <value>]");
+        return;
+    }
+    const std::string name = joined(words + 1, valueAt - 1);
+    const std::string value = valueAt < count ? joined(words + valueAt + 1, count - valueAt - 1) : "";
+    if (equalsIgnoringCase(name, "OwnBook")) {
+        if (equalsIgnoringCase(value, "true")) {
+            ownBook = true;
+        } else if (equalsIgnoringCase(value, "false")) {
+            ownBook = false;
+        } else {
+            say("info string OwnBook takes true or false, not '" + value + "'");
+        }
+    } else if (equalsIgnoringCase(name, "Move Overhead")) {
+        const std::optional<std::int64_t> ms = parseInt64(value);
+        if (!ms || *ms < 0 || *ms > MAX_MOVE_OVERHEAD_MS) {
+            say("info string Move Overhead takes 0 to " + std::to_string(MAX_MOVE_OVERHEAD_MS) + " ms, not '" +
+                value + "'");
+        } else {
+            moveOverheadMs = static_cast<int>(*ms);
+        }
+    } else {
+        say("info string no option named '" + name + "'");
+    }
+}
+
+// "position startpos|fen F [moves M...]". A refused FEN keeps the position
+// that was set before; a move that cannot be played keeps the moves before
+// it. Either is named in an info line.
+void Uci::setPosition(const std::string& line) {
+    const std::vector<std::string_view> words = wordsOf(line);
+    std::size_t i = 1;
+    std::string fen;
+    if (i < words.size() && words[i] == "startpos") {
+        ++i;
+    } else if (i < words.size() && words[i] == "fen") {
+        const std::size_t start = ++i;
+        while (i < words.size() && words[i] != "moves") ++i;
+        fen = joined(words.data() + start, i - start);
+        if (fen.empty()) {
+            say("info string position fen needs a FEN; the position is unchanged");
+            return;
+        }
+    } else {
+        say("info string position needs startpos or fen; the position is unchanged");
+        return;
+    }
+
+    std::ostringstream setUpReply;
+    std::string_view complaint;
+    if (!game_.setPosition(fen, setUpReply, &complaint)) {
+        say("info string FEN refused (" + std::string(complaint) + "): " + fen + "; the position is unchanged");
+        replay(fen_, moves_);
+        return;
+    }
+    if (!complaint.empty()) say("info string FEN taken with a fault (" + std::string(complaint) + "): " + fen);
+
+    fen_ = fen;
+    fullmoveNumber_ = 1;
+    if (!fen.empty()) {
+        const std::vector<std::string_view> fields = wordsOf(fen);
+        if (fields.size() >= 6) {
+            const std::optional<std::int64_t> number = parseInt64(fields[5]);
+            if (number && *number >= 1) fullmoveNumber_ = clampToInt(*number, 1, 1000000);
+        }
+    }
+    moves_.clear();
+
+    if (i < words.size() && words[i] != "moves") {
+        say("info string position: '" + std::string(words[i]) + "' is not 'moves'; the rest is ignored");
+        return;
+    }
+    for (++i; i < words.size(); ++i) {
+        const std::string move(words[i]);
+        const Game::MoveInput played = game_.playMoveText(move);
+        if (played == Game::MoveInput::PLAYED) {
+            moves_.push_back(move);
+            continue;
+        }
+        const char* why = played == Game::MoveInput::UNKNOWN ? "no such move in the position"
+                          : game_.board.undoCount >= UNDO_STACK_SIZE ? "the game is longer than the engine holds"
+                                                                     : "it leaves the king in check";
+        say("info string illegal move " + move + " (" + why + "); the position is the one before it");
+        return;
+    }
+}
+
+void Uci::replay(const std::string& fen, const std::vector<std::string>& moves) {
+    std::ostringstream ignored;
+    game_.setPosition(fen, ignored);
+    for (const std::string& move : moves) game_.playMoveText(move);
+    fen_ = fen;
+    moves_ = moves;
+    if (fen.empty()) fullmoveNumber_ = 1;
+}
+
+Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
+    Go go;
+    std::optional<std::int64_t> time[2], increment[2], movesToGo, moveTime, depth, nodes;
+    bool infinite = false;
+    bool ponder = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view word = words[i];
+        std::optional<std::int64_t>* target = nullptr;
+        if (word == "wtime") target = &time[WHITE];
+        if (word == "btime") target = &time[BLACK];
+        if (word == "winc") target = &increment[WHITE];
+        if (word == "binc") target = &increment[BLACK];
+        if (word == "movestogo") target = &movesToGo;
+        if (word == "movetime") target = &moveTime;
+        if (word == "depth") target = &depth;
+        if (word == "nodes") target = &nodes;
+        if (target != nullptr) {
+            // The word after it is its value, a number or not.
+            const std::optional<std::int64_t> value = i + 1 < count ? parseInt64(words[i + 1]) : std::nullopt;
+            if (!value) go.complaints.push_back("go: " + std::string(word) + " needs a number");
+            if (value) *target = value;
+            if (i + 1 < count) ++i;
+        } else if (word == "infinite") {
+            infinite = true;
+        } else if (word == "ponder") {
+            ponder = true;
+        } else if (word == "searchmoves" || word == "mate") {
+            go.complaints.push_back("go: " + std::string(word) + " is not supported, ignored");
+        } else {
+            go.complaints.push_back("go: '" + std::string(word) + "' ignored");
+        }
+    }
+
+    SearchLimits& limits = go.limits;
+    limits.keepUnfinishedBest = true;
+    if (depth && *depth >= 1) limits.depth = clampToInt(*depth, 1, INT32_MAX);
+    if (nodes && *nodes >= 1) limits.nodes = *nodes;
+
+    // The clock of the side to move; the only clock given stands for both.
+    const int side = game_.board.sideToMove;
+    const std::optional<std::int64_t> myTime = time[side] ? time[side] : time[side ^ 1];
+    const std::optional<std::int64_t> myIncrement = increment[side] ? increment[side] : increment[side ^ 1];
+    bool timed = false;
+    if (moveTime) {
+        const std::int64_t ms = clampToInt(std::int64_t{clampToInt(*moveTime, INT32_MIN, INT32_MAX)} - moveOverheadMs, 1,
+                                           INT32_MAX);
+        limits.budgetMs = ms;
+        limits.hardLimitMs = ms;
+        timed = true;
+    } else if (myTime) {
+        TimeControl clock;
+        if (movesToGo && *movesToGo >= 1) {
+            // The moves to go are the divisor: the control's count with none played.
+            clock.movesPerControl = clampToInt(*movesToGo, 1, INT32_MAX);
+            clock.movesInControl = 1;
+        }
+        clock.incrementMs = myIncrement ? clampToInt(*myIncrement, 0, INT32_MAX) : 0;
+        clock.timeLeftMs =
+            clampToInt(std::int64_t{clampToInt(*myTime, INT32_MIN, INT32_MAX)} - moveOverheadMs, 1, INT32_MAX);
+        limits.budgetMs = clock.budgetMs();
+        limits.hardLimitMs = clock.hardLimitMs();
+        timed = true;
+    }
+    // No clock and no depth: deepen until the node limit, if any, or "stop".
+    if (infinite || (!timed && limits.depth == 0)) limits.infinite = true;
+    limits.ponder = ponder;
+    go.holdForStop = infinite || ponder;
+    return go;
+}
+
+void Uci::go(const std::string_view* words, std::size_t count) {
+    const Go parsed = parseGo(words, count);
+    for (const std::string& complaint : parsed.complaints) say("info string " + complaint);
+    game_.useBook = ownBook && fen_.empty();
+    const SearchLimits limits = parsed.limits;
+    const bool hold = parsed.holdForStop;
+    endless_ = hold || (limits.infinite && limits.nodes == 0);
+    searcher_.start([this, limits, hold] {
+        std::ostringstream bookReply;
+        SearchResult result = game_.searchPosition(limits, *this, bookReply);
+        // A game at the end of the undo stack is evaluated, not searched: it
+        // still has a move to name.
+        if (result.bestMove.isNone() && !game_.positionRefused()) result.bestMove = game_.firstLegalMove();
+        if (hold) searcher_.holdUntilStopped(limits.ponder);
+        std::istringstream bookLines(bookReply.str());
+        for (std::string text; std::getline(bookLines, text);) say("info string " + text);
+        std::string answer = "bestmove " + (result.bestMove.isNone() ? std::string("0000") : result.bestMove.moveText());
+        if (!result.bestMove.isNone() && !result.ponderMove.isNone()) answer += " ponder " + result.ponderMove.moveText();
+        say(answer);
+    });
+}
+
+void Uci::iterationFinished(const IterationInfo& info) {
+    const std::int64_t time = std::max<std::int64_t>(info.elapsedMs, 0);
+    const std::int64_t nps = info.nodes * 1000 / std::max<std::int64_t>(time, 1);
+    std::string text = "info depth " + std::to_string(info.depth) + " score " + scoreText(info.score) + " nodes " +
+                       std::to_string(info.nodes) + " nps " + std::to_string(nps) + " time " + std::to_string(time);
+    if (info.pvLength > 0) text += " pv";
+    for (int i = 0; i < info.pvLength; ++i) {
+        text += ' ';
+        text += info.pv[i].moveText();
+    }
+    say(text);
+}
+
+void Uci::showBoard() {
+    // The move number: the FEN's, raised by every black move since.
+    const int played = static_cast<int>(moves_.size());
+    const bool whiteBegan = (game_.board.sideToMove == WHITE) == (played % 2 == 0);
+    const int number = fullmoveNumber_ + (whiteBegan ? played / 2 : (played + 1) / 2);
+    std::ostringstream text;
+    writeBoard(text, game_.board);
+    text << "Fen: " << fenOf(game_.board, number);
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) say(line);
+}
+
+void Uci::showEvaluation() {
+    std::ostringstream text;
+    writeEvaluation(text, game_.board);
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) say(line);
+}
+
+void Uci::say(std::string_view text) {
+    const std::lock_guard<std::mutex> lock(outputMutex_);
+    out_ << text << '\n';
+    out_.flush();
+}
+
+}  // namespace kestrova

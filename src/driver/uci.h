@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/line_reader.h"
+#include "driver/search_thread.h"
+#include "engine/game.h"
+#include "search/search_result.h"
+
+namespace kestrova {
+
+// The UCI protocol over the same Game as XBoard: a table of commands, each
+// parsed into calls on the Game and its search. "go" searches on a thread of
+// its own, so that "isready", "stop", "ponderhit" and "quit" are answered
+// while it runs. A command that needs the position or searches again first
+// lets a search under way finish, or stops it when it would only end on
+// "stop" (infinite, pondering, plain "go"); its bestmove goes out first.
+class Uci : private SearchReporter {
+   public:
+    static constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
+    static constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+    // Room for "position" with every move the undo stack holds.
+    static constexpr std::size_t MAX_LINE_LENGTH = UNDO_STACK_SIZE * 6 + 4096;
+
+    Uci(LineReader& reader, std::ostream& output, Game& game);
+    ~Uci() override;
+
+    // Answers the "uci" that chose the protocol, then carries out commands
+    // until "quit" or the end of input.
+    void run();
+
+    // The limits of a "go" line for the current position, its words after
+    // "go" given; unknown words are named in complaints.
+    struct Go {
+        SearchLimits limits;
+        // The bestmove waits for "stop" (or "ponderhit" when pondering).
+        bool holdForStop = false;
+        std::vector<std::string> complaints;
+    };
+    Go parseGo(const std::string_view* words, std::size_t count) const;
+
+    bool ownBook = false;
+    int moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
+
+   private:
+    // Every finished iteration as an "info" line (on the search thread).
+    void iterationFinished(const IterationInfo& info) override;
+
+    // Carries out one line; false on "quit".
+    bool dispatch(const std::string& line);
+    void identify();
+    void setOption(const std::string_view* words, std::size_t count);
+    void setPosition(const std::string& line);
+    void go(const std::string_view* words, std::size_t count);
+    void showBoard();
+    void showEvaluation();
+    // Sets up the given start (empty: the start position) and moves, all of
+    // which must be playable; for putting back the last valid position.
+    void replay(const std::string& fen, const std::vector<std::string>& moves);
+    // Lets the search under way end, or stops it when it is endless.
+    void finishSearch();
+    // Writes one line and flushes it; from either thread.
+    void say(std::string_view text);
+
+    LineReader& reader_;
+    std::ostream& out_;
+    Game& game_;
+    // The last valid position: its FEN (empty for the start position), the
+    // move number the FEN gave and the moves after it.
+    std::string fen_;
+    int fullmoveNumber_ = 1;
+    std::vector<std::string> moves_;
+    // The search under way ends only on "stop".
+    bool endless_ = false;
+    std::mutex outputMutex_;
+    SearchThread searcher_;
+};
+
+// Whether a line is UCI's "quit" (the watcher stops reading after it).
+bool isUciQuit(std::string_view line);
+
+}  // namespace kestrova

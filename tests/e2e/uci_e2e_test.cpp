@@ -1,0 +1,263 @@
+// UCI through the engine's pipes, as a front end drives it: the switch on a
+// first "uci", answers while it searches, the clock limits, and fixed depths
+// that search exactly what XBoard's "sd" searches.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/bench_suite.h"
+#include "e2e/engine_process.h"
+
+namespace kestrova::testing {
+namespace {
+
+// Sanitized builds search several times slower; the wall-clock bounds widen
+// with them.
+#ifdef KESTROVA_SLOW_BUILD
+constexpr int SLOWDOWN = 8;
+#else
+constexpr int SLOWDOWN = 1;
+#endif
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t millisSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+bool startsWith(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
+
+// The value after a word of an info line, or -1.
+std::int64_t infoValue(const std::string& line, const std::string& word) {
+    std::istringstream words(line);
+    for (std::string w; words >> w;) {
+        if (w == word) {
+            std::int64_t value = -1;
+            words >> value;
+            return value;
+        }
+    }
+    return -1;
+}
+
+struct UciEngine : EngineProcess {
+    // Asks for UCI and reads up to "uciok", banner included.
+    std::vector<std::string> start() {
+        EXPECT_TRUE(send("uci"));
+        return readUntil("uciok");
+    }
+
+    // Lines up to and including the first that begins with prefix; empty
+    // when the engine says nothing more within the time.
+    std::vector<std::string> readUntil(const std::string& prefix, int timeoutMillis = 60000) {
+        std::vector<std::string> lines;
+        for (;;) {
+            const std::optional<std::string> line = readLine(timeoutMillis);
+            if (!line) {
+                ADD_FAILURE() << "nothing beginning with " << prefix;
+                return {};
+            }
+            lines.push_back(*line);
+            if (startsWith(*line, prefix)) return lines;
+        }
+    }
+
+    // Milliseconds from sending the line to a reply that begins with prefix;
+    // the lines up to the reply go to lines.
+    std::int64_t timeReply(const std::string& line, const std::string& prefix,
+                           std::vector<std::string>* lines = nullptr) {
+        const Clock::time_point sent = Clock::now();
+        EXPECT_TRUE(send(line));
+        std::vector<std::string> got = readUntil(prefix);
+        const std::int64_t elapsed = millisSince(sent);
+        EXPECT_FALSE(got.empty()) << line;
+        if (lines != nullptr) *lines = std::move(got);
+        return elapsed;
+    }
+};
+
+TEST(UciSession, IdentifiesAfterTheBannerWithItsOptions) {
+    UciEngine engine;
+    const std::vector<std::string> expected = {
+        "",
+        "Kestrova",
+        "Version 0.6.1  Build 250809",
+        "Copyright (C) 2026 The Kestrova developers",
+        "All rights reserved.",
+        "",
+        "id name Kestrova 0.6.1",
+        "id author The Kestrova developers",
+        "option name OwnBook type check default false",
+        "option name Move Overhead type spin default 30 min 0 max 5000",
+        "uciok",
+    };
+    EXPECT_EQ(engine.start(), expected);
+    ASSERT_TRUE(engine.send("quit"));
+    const auto status = engine.waitExit(5000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+TEST(UciSession, IsreadyAndStopAnswerAtOnceDuringAnInfiniteSearch) {
+    UciEngine engine;
+    engine.start();
+    ASSERT_TRUE(engine.send("position startpos moves e2e4 e7e5"));
+    ASSERT_TRUE(engine.send("go infinite"));
+    // Well into the search: the first iterations have been posted.
+    std::vector<std::string> lines = engine.readUntil("info depth 4 ");
+    ASSERT_FALSE(lines.empty());
+    for (int i = 0; i < 3; ++i) EXPECT_LT(engine.timeReply("isready", "readyok"), 50 * SLOWDOWN);
+    EXPECT_LT(engine.timeReply("stop", "bestmove", &lines), 50 * SLOWDOWN);
+    // The move is that of an iteration posted before it.
+    const std::string& answer = lines.back();
+    std::istringstream words(answer);
+    std::string word;
+    std::string move;
+    words >> word >> move;
+    bool posted = false;
+    for (const std::string& line : lines) posted = posted || line.find(" pv " + move) != std::string::npos;
+    EXPECT_TRUE(posted || answer.find("ponder") != std::string::npos) << answer;
+
+    // Exactly one bestmove: a second stop and isready bring only readyok.
+    ASSERT_TRUE(engine.send("stop"));
+    engine.timeReply("isready", "readyok", &lines);
+    EXPECT_EQ(lines, std::vector<std::string>{"readyok"});
+}
+
+TEST(UciSession, ClockLimitsAreKept) {
+    UciEngine engine;
+    engine.start();
+    ASSERT_TRUE(engine.send("position startpos"));
+    // A fixed time: the whole of it at most, less the overhead.
+    EXPECT_LT(engine.timeReply("go movetime 500", "bestmove"), 500 + 40 * SLOWDOWN);
+    // 100 ms on White's clock and no increment: well before the flag falls.
+    EXPECT_LT(engine.timeReply("go wtime 100", "bestmove"), 100);
+    // Only White's clock with Black to move, and no clock at all with a
+    // node limit: still one bestmove each.
+    ASSERT_TRUE(engine.send("position startpos moves e2e4"));
+    std::vector<std::string> lines;
+    EXPECT_LT(engine.timeReply("go wtime 200 winc 10", "bestmove", &lines), 200);
+    EXPECT_NE(lines.back(), "bestmove 0000");
+    engine.timeReply("go nodes 30000", "bestmove", &lines);
+    EXPECT_NE(lines.back(), "bestmove 0000");
+    for (const std::string& line : lines) {
+        if (startsWith(line, "info depth")) {
+            EXPECT_LE(infoValue(line, "nodes"), 30000) << line;
+        }
+    }
+}
+
+TEST(UciSession, QuitEndsTheProcessDuringASearch) {
+    UciEngine engine;
+    engine.start();
+    ASSERT_TRUE(engine.send("go infinite"));
+    ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
+    const Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(engine.send("quit"));
+    const auto status = engine.waitExit(5000);
+    const std::int64_t elapsed = millisSince(sent);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_LT(elapsed, 50 * SLOWDOWN);
+    // The search's bestmove still went out.
+    EXPECT_FALSE(engine.readUntil("bestmove").empty());
+}
+
+TEST(UciSession, PonderhitTurnsPonderingIntoATimedSearch) {
+    UciEngine engine;
+    engine.start();
+    ASSERT_TRUE(engine.send("position startpos moves e2e4 e7e5"));
+    ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
+    ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
+    // Pondering holds the answer; after ponderhit the budget (about a
+    // thirtieth of the clock) runs from then.
+    std::vector<std::string> lines;
+    EXPECT_LT(engine.timeReply("ponderhit", "bestmove", &lines), 3000 / 3 * SLOWDOWN);
+    // "stop" while pondering: a bestmove the front end discards.
+    ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
+    ASSERT_FALSE(engine.readUntil("info depth 2 ").empty());
+    EXPECT_LT(engine.timeReply("stop", "bestmove"), 50 * SLOWDOWN);
+}
+
+// Each position of the bench: UCI's "go depth" and XBoard's "sd" post the
+// same iterations and pick the same move.
+struct Searched {
+    std::int64_t nodes = -1;
+    std::string move;
+};
+
+std::vector<Searched> xboardFixedDepth(int depth) {
+    std::string script = "xboard\nsd " + std::to_string(depth) + "\n";
+    for (int i = 0; i < bench::benchPositionCount; ++i) {
+        script += "setboard " + std::string(bench::benchPositions[i].fen) + "\ngo\nforce\nping " + std::to_string(i) +
+                  "\n";
+    }
+    std::istringstream output(runEngine(script + "quit\n", 600000));
+    std::vector<Searched> result(bench::benchPositionCount);
+    Searched current;
+    for (std::string line; std::getline(output, line);) {
+        std::istringstream words(line);
+        int lineDepth = 0;
+        int score = 0;
+        long long centis = 0;
+        long long nodes = 0;
+        if (startsWith(line, "move ")) {
+            current.move = line.substr(5);
+        } else if (startsWith(line, "pong ")) {
+            result[std::stoi(line.substr(5))] = current;
+            current = Searched{};
+        } else if (words >> lineDepth >> score >> centis >> nodes && lineDepth == depth) {
+            current.nodes = nodes;
+        }
+    }
+    return result;
+}
+
+std::vector<Searched> uciFixedDepth(int depth) {
+    UciEngine engine;
+    engine.start();
+    std::vector<Searched> result;
+    for (int i = 0; i < bench::benchPositionCount; ++i) {
+        EXPECT_TRUE(engine.send("position fen " + std::string(bench::benchPositions[i].fen)));
+        EXPECT_TRUE(engine.send("go depth " + std::to_string(depth)));
+        Searched searched;
+        for (const std::string& line : engine.readUntil("bestmove", 600000)) {
+            if (startsWith(line, "info depth " + std::to_string(depth) + " ")) searched.nodes = infoValue(line, "nodes");
+            if (startsWith(line, "bestmove ")) searched.move = line.substr(9, line.find(' ', 9) - 9);
+        }
+        // XBoard plays nothing where there is no move.
+        if (searched.move == "0000") searched.move.clear();
+        result.push_back(searched);
+    }
+    return result;
+}
+
+TEST(UciSession, GoDepthSearchesWhatSdSearches) {
+    const int depth = SLOWDOWN > 1 ? bench::SHORT_DEPTH : bench::DEFAULT_DEPTH;
+    const std::vector<Searched> uci = uciFixedDepth(depth);
+    const std::vector<Searched> xboard = xboardFixedDepth(depth);
+    ASSERT_EQ(uci.size(), xboard.size());
+    std::int64_t uciTotal = 0;
+    std::int64_t xboardTotal = 0;
+    for (std::size_t i = 0; i < uci.size(); ++i) {
+        SCOPED_TRACE(bench::benchPositions[i].fen);
+        EXPECT_EQ(uci[i].nodes, xboard[i].nodes);
+        EXPECT_EQ(uci[i].move, xboard[i].move);
+        uciTotal += uci[i].nodes;
+        xboardTotal += xboard[i].nodes;
+    }
+    EXPECT_EQ(uciTotal, xboardTotal);
+    // And both are the bench's signature.
+    EXPECT_EQ(uciTotal, depth == bench::DEFAULT_DEPTH ? 24507209 : 850721);
+}
+
+}  // namespace
+}  // namespace kestrova::testing
