@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fen_walk xboard_loop parsers)
+[[ ${#targets[@]} -gt 0 ]] || targets=(fen_walk xboard_loop uci_loop parsers)
 
 CXX=${FUZZ_CXX:-clang++} cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_TESTS=OFF \
     -DKESTROVA_WERROR=ON -DKESTROVA_FUZZ=ON >/dev/null
