@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,20 @@
 #include <vector>
 
 namespace kestrova::testing {
+
+// Sanitized builds search several times slower; wall-clock bounds widen with
+// them.
+#ifdef KESTROVA_SLOW_BUILD
+constexpr int SLOWDOWN = 8;
+#else
+constexpr int SLOWDOWN = 1;
+#endif
+
+using Clock = std::chrono::steady_clock;
+
+inline std::int64_t millisSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
 
 // The six lines the engine prints before it reads anything.
 inline const std::string BANNER =

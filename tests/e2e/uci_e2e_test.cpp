@@ -19,20 +19,6 @@
 namespace kestrova::testing {
 namespace {
 
-// Sanitized builds search several times slower; the wall-clock bounds widen
-// with them.
-#ifdef KESTROVA_SLOW_BUILD
-constexpr int SLOWDOWN = 8;
-#else
-constexpr int SLOWDOWN = 1;
-#endif
-
-using Clock = std::chrono::steady_clock;
-
-std::int64_t millisSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
 bool startsWith(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
 
 // The value after a word of an info line, or -1.

@@ -18,18 +18,6 @@
 namespace kestrova::testing {
 namespace {
 
-#ifdef KESTROVA_SLOW_BUILD
-constexpr int SLOWDOWN = 8;
-#else
-constexpr int SLOWDOWN = 1;
-#endif
-
-using Clock = std::chrono::steady_clock;
-
-std::int64_t millisSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
 // A thinking line: depth, score, centiseconds, nodes and the line of moves.
 struct Thinking {
     int depth = 0;

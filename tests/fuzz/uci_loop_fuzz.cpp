@@ -1,12 +1,10 @@
 // Fuzz target: the whole UCI session, "uci" and then the input as its
 // standard input, the output thrown away. The searches run on their own
-// thread as they do in play, and end input stops whatever is left.
+// thread as they do in play, and the end of the input stops what is left.
 //
-// The search's clock jumps ahead at every reading, by a step that grows by a
-// quarter each time and starts again at a millisecond with every input line,
-// so a timed search of any budget ends within about a hundred readings. A
-// search by depth or node count is not bounded by the clock, so inputs that
-// ask for more than MAX_DEPTH or MAX_NODES are not run.
+// The search runs on the jumping clock of loop_input.h. A search by depth or
+// node count is not bounded by the clock, so inputs that ask for more than
+// MAX_DEPTH or MAX_NODES are not run.
 
 #include <algorithm>
 #include <atomic>
@@ -20,47 +18,16 @@
 #include <string>
 #include <string_view>
 
-#include "book/book.h"
 #include "driver/line_reader.h"
 #include "driver/session.h"
 #include "driver/values.h"
 #include "engine/game.h"
+#include "loop_input.h"
 
 namespace {
 
 constexpr int MAX_DEPTH = 3;
 constexpr int MAX_NODES = 20000;
-
-// Read by the search thread, restarted by the input thread.
-std::atomic<std::int64_t> now{0};
-std::atomic<std::int64_t> step{1};
-
-std::int64_t jumpingClock() {
-    const std::int64_t s = step.load();
-    step.store(std::min<std::int64_t>(s + s / 4 + 1, std::int64_t{1} << 40));
-    return now += s;
-}
-
-// Serves "uci", then the input one line at a time, restarting the clock's
-// step with each.
-class LineByLine : public std::streambuf {
-   public:
-    explicit LineByLine(std::string_view text) : text_("uci\n" + std::string(text)) {}
-
-   private:
-    int_type underflow() override {
-        if (next_ == text_.size()) return traits_type::eof();
-        const std::size_t end = std::min(text_.find('\n', next_), text_.size() - 1) + 1;
-        char* begin = text_.data();
-        setg(begin + next_, begin + next_, begin + end);
-        next_ = end;
-        step = 1;
-        return traits_type::to_int_type(*gptr());
-    }
-
-    std::string text_;
-    std::size_t next_ = 0;
-};
 
 // Whether a "go" line asks for a search the clock does not bound: deeper
 // than MAX_DEPTH or longer than MAX_NODES (a "go" with neither, or with
@@ -90,18 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     if (asksUnboundedSearch(input)) return -1;
 
-    LineByLine lines(input);
+    using namespace kestrova::fuzzing;
+    LineByLine lines("uci\n" + std::string(input));
     std::istream in(&lines);
     std::ostringstream out;
-    // The book draws from a fixed sequence, so a finding replays exactly.
-    std::uint32_t draws = 0;
-    auto book = std::make_unique<kestrova::OpeningBook>([&draws] {
-        draws = draws * 1664525u + 1013904223u;
-        return (draws >> 8) / 16777216.0;
-    });
-    kestrova::Game game(std::move(book));
-    now = 0;
-    step = 1;
+    kestrova::Game game(replayableBook());
+    restartClock();
     game.search.clock = &jumpingClock;
     kestrova::runSession(in, out, game);
     return 0;
