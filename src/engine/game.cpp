@@ -123,16 +123,13 @@ SearchResult Game::chooseMove(SearchReporter& reporter, std::ostream& out) {
 }
 
 SearchResult Game::chooseHint(SearchReporter& reporter, std::ostream& out) {
-    const SearchResult result = choose(clock.limits(), reporter, out);
-    // The search reordered the root moves in place; typed promotions rely on
-    // the generator's order.
-    board.searchPly = 0;
-    board.generateMoves();
-    return result;
+    return searchPosition(clock.limits(), reporter, out);
 }
 
 SearchResult Game::searchPosition(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out) {
     const SearchResult result = choose(limits, reporter, out);
+    // The search reordered the root moves in place; typed promotions rely on
+    // the generator's order.
     board.searchPly = 0;
     board.generateMoves();
     return result;
