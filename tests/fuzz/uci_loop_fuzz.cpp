@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "driver/line_reader.h"
 #include "driver/session.h"
 #include "driver/values.h"
 #include "engine/game.h"
@@ -33,22 +32,17 @@ constexpr int MAX_NODES = 20000;
 // than MAX_DEPTH or longer than MAX_NODES (a "go" with neither, or with
 // "infinite" or "ponder", ends on the clock or at the end of input).
 bool asksUnboundedSearch(std::string_view input) {
-    std::istringstream in{std::string(input)};
-    kestrova::LineReader reader(in);
-    std::string line;
-    for (;;) {
-        const kestrova::LineReader::Result read = reader.next(line);
-        if (read == kestrova::LineReader::Result::END) return false;
-        if (read != kestrova::LineReader::Result::LINE) continue;
+    return kestrova::fuzzing::anyLine(input, [](const std::string& line) {
         std::string_view words[64];
         const std::size_t count = kestrova::splitWords(line, words, 64);
-        if (count == 0 || words[0] != "go") continue;
+        if (count == 0 || words[0] != "go") return false;
         for (std::size_t i = 1; i + 1 < count; ++i) {
             const auto value = kestrova::parseInt32(words[i + 1]);
             if (words[i] == "depth" && (!value || *value > MAX_DEPTH)) return true;
             if (words[i] == "nodes" && (!value || *value > MAX_NODES)) return true;
         }
-    }
+        return false;
+    });
 }
 
 }  // namespace

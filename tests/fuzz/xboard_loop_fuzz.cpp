@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "driver/line_reader.h"
 #include "driver/values.h"
 #include "driver/xboard.h"
 #include "engine/game.h"
@@ -28,18 +27,13 @@ constexpr int MAX_FIXED_DEPTH = 3;
 
 // Whether a line the loop will carry out asks for a fixed depth above the limit.
 bool asksDeepFixedSearch(std::string_view input) {
-    std::istringstream in{std::string(input)};
-    kestrova::LineReader reader(in);
-    std::string line;
-    for (;;) {
-        const kestrova::LineReader::Result read = reader.next(line);
-        if (read == kestrova::LineReader::Result::END) return false;
-        if (read != kestrova::LineReader::Result::LINE || !line.starts_with("sd")) continue;
+    return kestrova::fuzzing::anyLine(input, [](const std::string& line) {
+        if (!line.starts_with("sd")) return false;
         std::string_view words[2];
-        if (kestrova::splitWords(line, words, 2) < 2) continue;
+        if (kestrova::splitWords(line, words, 2) < 2) return false;
         const auto depth = kestrova::parseInt32(words[1]);
-        if (depth && *depth > MAX_FIXED_DEPTH) return true;
-    }
+        return depth && *depth > MAX_FIXED_DEPTH;
+    });
 }
 
 }  // namespace
