@@ -1,7 +1,6 @@
 #include "board/fen.h"
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 
 #include "board/board.h"
@@ -9,8 +8,6 @@
 namespace kestrova {
 
 namespace {
-
-constexpr std::string_view BAD_FEN = "Bad FEN!\n";
 
 // Piece type of a placement letter, or -1.
 int pieceOfLetter(char c) {
@@ -25,51 +22,79 @@ int pieceOfLetter(char c) {
     }
 }
 
-// The FEN text as a sequence that reads '\0' past its end.
-struct FenReader {
-    std::string_view text;
-    std::size_t pos = 0;
+// The FEN's fields, split at runs of spaces and tabs.
+constexpr std::size_t MAX_FEN_FIELDS = 6;
 
-    bool atEnd() const { return pos >= text.size(); }
-    char at(std::size_t i) const { return i < text.size() ? text[i] : '\0'; }
-};
+std::size_t splitFields(std::string_view text, std::string_view (&fields)[MAX_FEN_FIELDS]) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (count < MAX_FEN_FIELDS) {
+        while (i < text.size() && blank(text[i])) ++i;
+        if (i == text.size()) break;
+        const std::size_t start = i;
+        while (i < text.size() && !blank(text[i])) ++i;
+        fields[count++] = text.substr(start, i - start);
+    }
+    return count;
+}
 
-// 2. Placement, row by row. False when the text ends or a man would land
-// outside the board.
-bool readPlacement(FenReader& r, Board& b, std::ostream& out, bool& reported, std::string_view* complaint) {
-    for (int row = 0; row < 8; ++row) {
-        int column = 0;
-        for (;;) {
-            if (r.atEnd()) return false;
-            const char c = r.text[r.pos++];
-            const int piece = pieceOfLetter(c);
-            if (piece >= 0) {
-                const int square = row * 8 + column;
-                if (column < 0 || square >= 64) return false;
-                b.squarePiece[square] = piece;
-                b.squareColor[square] = (c >= 'a') ? BLACK : WHITE;
-                ++column;
-            } else if (static_cast<unsigned char>(c) > 60) {
-                ++column;
-            } else {
-                column += c - '0';
-            }
-            if (r.atEnd()) return false;
-            const char next = r.text[r.pos];
-            if (next == '/' || next == ' ') {
-                ++r.pos;
-                break;
-            }
-            if (column > 7) {
-                if (!reported) out << BAD_FEN << std::flush;
-                if (complaint != nullptr && !reported) *complaint = "a row describes more than eight squares";
-                reported = true;
-                ++r.pos;
-                break;
+// The placement, eight ranks of eight squares from a8; what is wrong, or nothing.
+const char* readPlacement(std::string_view placement, Board& b) {
+    int row = 0;
+    int column = 0;
+    for (const char c : placement) {
+        if (c == '/') {
+            if (column < 8) return row < 7 ? "a row describes fewer than eight squares" : "the placement has more than eight rows";
+            if (++row == 8) return "the placement has more than eight rows";
+            column = 0;
+            continue;
+        }
+        const int piece = pieceOfLetter(c);
+        const int squares = piece >= 0 ? 1 : (c >= '1' && c <= '8') ? c - '0' : 0;
+        if (squares == 0) return "a row holds a character that is no man and no count of 1 to 8";
+        if (column + squares > 8) return "a row describes more than eight squares";
+        if (piece >= 0) {
+            b.squarePiece[row * 8 + column] = piece;
+            b.squareColor[row * 8 + column] = (c >= 'a') ? BLACK : WHITE;
+        }
+        column += squares;
+    }
+    if (row < 7) return "the placement of the men is incomplete or leaves the board";
+    if (column < 8) return "a row describes fewer than eight squares";
+    return nullptr;
+}
+
+// Side, castling and en passant; the last two may be missing. What is
+// wrong, or nothing.
+const char* readSideAndRights(const std::string_view* fields, std::size_t count, Board& b) {
+    if (count < 1) return "the side to move is missing";
+    const std::string_view side = fields[0];
+    if (side.size() != 1 || (side[0] != 'w' && side[0] != 'W' && side[0] != 'b' && side[0] != 'B')) {
+        return "the side to move is neither w nor b";
+    }
+    const bool white = side[0] == 'w' || side[0] == 'W';
+    b.sideToMove = white ? WHITE : BLACK;
+    b.otherSide = white ? BLACK : WHITE;
+
+    if (count >= 2 && fields[1] != "-") {
+        for (const char c : fields[1]) {
+            switch (c) {
+                case 'K': b.castleRights |= CASTLE_WHITE_KINGSIDE; break;
+                case 'Q': b.castleRights |= CASTLE_WHITE_QUEENSIDE; break;
+                case 'k': b.castleRights |= CASTLE_BLACK_KINGSIDE; break;
+                case 'q': b.castleRights |= CASTLE_BLACK_QUEENSIDE; break;
+                default: return "the castling field is neither - nor letters of KQkq";
             }
         }
     }
-    return true;
+    if (count >= 3 && fields[2] != "-") {
+        const std::string_view ep = fields[2];
+        const bool square = ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8';
+        if (!square) return "the en-passant field is neither - nor a square";
+        b.epSquare = squareFromChars(ep[0], ep[1]);
+    }
+    return nullptr;
 }
 
 // Castling rights whose king or rook is not at home are dropped.
@@ -130,8 +155,7 @@ const char* squaresUnplayable(const Board& b) {
 
 }  // namespace
 
-bool setupFromFen(std::string_view fen, Board& b, std::ostream& out, std::string_view* complaint) {
-    const char* why = nullptr;
+bool setupFromFen(std::string_view fen, Board& b, std::string_view* complaint) {
     // 1. Clear the board.
     for (int s = 0; s < 64; ++s) {
         b.squarePiece[s] = EMPTY;
@@ -140,46 +164,18 @@ bool setupFromFen(std::string_view fen, Board& b, std::ostream& out, std::string
     b.castleRights = 0;
     b.epSquare = -1;
 
-    FenReader r{fen};
-    bool reported = false;
-    bool ok = readPlacement(r, b, out, reported, complaint) && !r.atEnd();
-    if (!ok) why = "the placement of the men is incomplete or leaves the board";
-    if (ok) {
-        // 3. Side to move.
-        const std::size_t sidePos = r.pos;
-        const bool white = r.text[sidePos] == 'w' || r.text[sidePos] == 'W';
-        b.sideToMove = white ? WHITE : BLACK;
-        b.otherSide = white ? BLACK : WHITE;
-
-        // 4-6. Castling and en passant, when the text goes on.
-        std::size_t i = sidePos + 2;
-        if (i < r.text.size()) {
-            for (; i < r.text.size(); ++i) {
-                switch (r.text[i]) {
-                    case 'K': b.castleRights |= CASTLE_WHITE_KINGSIDE; break;
-                    case 'Q': b.castleRights |= CASTLE_WHITE_QUEENSIDE; break;
-                    case 'k': b.castleRights |= CASTLE_BLACK_KINGSIDE; break;
-                    case 'q': b.castleRights |= CASTLE_BLACK_QUEENSIDE; break;
-                    default: break;
-                }
-                if (r.at(i + 1) == ' ') break;
-            }
-            const std::size_t ep = i + 2;
-            if (ep + 1 < r.text.size() && r.text[ep] != '-') {
-                b.epSquare = squareFromChars(r.text[ep], r.text[ep + 1]);
-            }
-        }
-        // The piece lists from the squares; the side not to move must not be in check.
-        why = squaresUnplayable(b);
-        ok = why == nullptr;
-        if (ok) {
-            b.rebuildFromSquares();
-            ok = !b.inCheck(b.otherSide);
-            if (!ok) why = "the side not to move is in check";
-        }
+    // 2-6. Placement, side, castling, en passant; the counters are not read.
+    std::string_view fields[MAX_FEN_FIELDS];
+    const std::size_t count = splitFields(fen, fields);
+    const char* why = count == 0 ? "the placement of the men is incomplete or leaves the board" : readPlacement(fields[0], b);
+    if (why == nullptr) why = readSideAndRights(fields + 1, count - 1, b);
+    // The piece lists from the squares; the side not to move must not be in check.
+    if (why == nullptr) why = squaresUnplayable(b);
+    if (why == nullptr) {
+        b.rebuildFromSquares();
+        if (b.inCheck(b.otherSide)) why = "the side not to move is in check";
     }
-    if (!ok) {
-        if (!reported) out << BAD_FEN << std::flush;
+    if (why != nullptr) {
         if (complaint != nullptr) *complaint = why;
         b.newGame();
         return false;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -8,16 +7,17 @@ namespace kestrova {
 
 struct Board;
 
-// Writes the position of a FEN text (placement, side, castling, en passant;
-// the two counters are ignored) into a Board on which newGame has just run.
-// A row that describes more than eight squares prints "Bad FEN!" and the
-// set-up goes on. A text that gives no playable position (no position at all,
-// a wrong number of kings, a pawn on a back rank, material no game can reach,
-// the side not to move in check) prints "Bad FEN!", leaves the Board as
-// newGame set it up and returns false. "Bad FEN!" is printed once at most.
-// The caller turns the book off and generates the moves either way. When
-// "Bad FEN!" is printed, complaint (if given) is set to what was wrong.
-bool setupFromFen(std::string_view fen, Board& board, std::ostream& out, std::string_view* complaint = nullptr);
+// Writes the position of a FEN text into a Board on which newGame has just
+// run. The fields are separated by runs of spaces or tabs: the placement
+// (eight rows of eight squares), the side to move (w or b), and optionally
+// the castling rights (- or letters of KQkq), the en-passant square (- or a
+// square) and the two counters, which are not read. A text that is not of
+// that form, or gives no playable position (a wrong number of kings, a pawn
+// on a back rank, material no game can reach, the side not to move in check),
+// leaves the Board as newGame set it up and returns false, with complaint (if
+// given) set to what was wrong. Nothing is printed: the protocol says it.
+// The caller turns the book off and generates the moves either way.
+bool setupFromFen(std::string_view fen, Board& board, std::string_view* complaint = nullptr);
 
 // The FEN text of the Board's position with the given move number.
 std::string fenOf(const Board& board, int fullmoveNumber);

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ostream>
 #include <utility>
 
 #include "board/board.h"
@@ -84,7 +83,7 @@ double OpeningBook::draw() {
     return uniform_(generator_);
 }
 
-Move OpeningBook::probe(Board& board, bool useBook, std::ostream& out) {
+Move OpeningBook::probe(Board& board, bool useBook, std::vector<std::string_view>* faultyLines) {
     // Step 1. Only early in a game that the book may follow.
     if (!useBook || board.undoCount > BOOK_MOVE_LIMIT) return NO_MOVE;
 
@@ -108,7 +107,7 @@ Move OpeningBook::probe(Board& board, bool useBook, std::ostream& out) {
             start = textLength + 1;
         }
         if (lineLength < start + 4) {
-            out << "Book error:*" << line << "*\n" << std::flush;
+            if (faultyLines != nullptr) faultyLines->push_back(line);
             continue;
         }
         const char* next = line + start;

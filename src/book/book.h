@@ -1,8 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "board/move.h"
 
@@ -27,8 +28,10 @@ class OpeningBook {
     explicit OpeningBook(RandomSource source);
 
     // A root move of the game position (generateMoves must have run at ply 0)
-    // or none. Book errors are written to out. The Board is left unchanged.
-    Move probe(Board& board, bool useBook, std::ostream& out);
+    // or none. A line that follows the game but ends inside its next move is
+    // a fault of the book: it is passed over and, if faultyLines is given,
+    // added to it. The Board is left unchanged.
+    Move probe(Board& board, bool useBook, std::vector<std::string_view>* faultyLines = nullptr);
 
    private:
     double draw();

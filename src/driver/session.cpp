@@ -1,6 +1,7 @@
 #include "driver/session.h"
 
 #include <string>
+#include <vector>
 
 #include "driver/line_reader.h"
 #include "driver/uci.h"
@@ -9,6 +10,15 @@
 #include "engine/game.h"
 
 namespace kestrova {
+
+namespace {
+
+bool isBlank(std::string_view line) {
+    std::string_view words[1];
+    return splitWords(line, words, 1) == 0;
+}
+
+}  // namespace
 
 bool isUciRequest(std::string_view line) {
     std::string_view words[2];
@@ -20,12 +30,20 @@ void runSession(std::istream& input, std::ostream& output, Game& game) {
     // UCI front ends pass over lines before "uciok".
     XBoard xboard(input, output, game);
     xboard.printBanner();
+    // The first line with a word in it chooses; XBoard answers the blank
+    // lines before it as it answers any blank line.
     LineReader reader(input);
     std::string first;
-    const LineReader::Result read = reader.next(first);
+    std::vector<std::string> blanks;
+    LineReader::Result read = reader.next(first);
+    while (read == LineReader::Result::LINE && isBlank(first)) {
+        blanks.push_back(first);
+        read = reader.next(first);
+    }
     if (read == LineReader::Result::LINE && isUciRequest(first)) {
         Uci(reader, output, game).run();
     } else {
+        for (const std::string& blank : blanks) xboard.replyUnknown(blank);
         xboard.runFrom(reader, read, first);
     }
 }

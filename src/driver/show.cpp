@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/evaluation_terms.h"
+#include "search/search_result.h"
 
 namespace kestrova {
 
@@ -46,6 +47,21 @@ void writeEvaluation(std::ostream& out, Board& board) {
     if (e.deadDraw) out << "Neither side can mate: the evaluation is 0\n";
     out << "Phase: " << (e.endgame ? "endgame" : "middlegame") << '\n';
     out << "Total: " << e.total << " (" << (board.sideToMove == WHITE ? "White" : "Black") << " to move)\n";
+}
+
+std::string bookFaultText(std::string_view line) { return "Book error:*" + std::string(line) + "*"; }
+
+std::string statisticsText(std::int64_t centiseconds, const SearchProgress& progress) {
+    const int packed = progress.currentMove.load(std::memory_order_relaxed);
+    std::string text = "stat01: " + std::to_string(centiseconds) + ' ' + std::to_string(progress.nodes.load()) + ' ' +
+                       std::to_string(progress.depth.load()) + ' ' + std::to_string(progress.movesLeft.load()) +
+                       ' ' + std::to_string(progress.totalMoves.load());
+    if (packed >= 0) {
+        // A promotion is the only move whose promote field is not zero.
+        const int promote = packed >> 12;
+        text += ' ' + Move{packed & 63, (packed >> 6) & 63, promote, promote != 0 ? MOVE_PROMOTION : 0, 0}.moveText();
+    }
+    return text;
 }
 
 }  // namespace kestrova

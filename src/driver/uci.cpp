@@ -151,7 +151,7 @@ void Uci::finishSearch() {
 }
 
 void Uci::identify() {
-    say("id name Kestrova 0.6.1");
+    say("id name Kestrova " KESTROVA_VERSION);
     say("id author The Kestrova developers");
     say("option name OwnBook type check default false");
     say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
@@ -218,14 +218,12 @@ void Uci::setPosition(const std::string& line) {
         return;
     }
 
-    std::ostringstream setUpReply;
     std::string_view complaint;
-    if (!game_.setPosition(fen, setUpReply, &complaint)) {
+    if (!game_.setPosition(fen, &complaint)) {
         say("info string FEN refused (" + std::string(complaint) + "): " + fen + "; the position is unchanged");
         replay(fen_, moves_);
         return;
     }
-    if (!complaint.empty()) say("info string FEN taken with a fault (" + std::string(complaint) + "): " + fen);
 
     fen_ = fen;
     fullmoveNumber_ = 1;
@@ -258,8 +256,7 @@ void Uci::setPosition(const std::string& line) {
 }
 
 void Uci::replay(const std::string& fen, const std::vector<std::string>& moves) {
-    std::ostringstream ignored;
-    game_.setPosition(fen, ignored);
+    game_.setPosition(fen);
     for (const std::string& move : moves) game_.playMoveText(move);
     fen_ = fen;
     moves_ = moves;
@@ -344,14 +341,14 @@ void Uci::go(const std::string_view* words, std::size_t count) {
     const bool hold = parsed.holdForStop;
     endless_ = hold || (limits.infinite && limits.nodes == 0);
     searcher_.start([this, limits, hold] {
-        std::ostringstream bookReply;
-        SearchResult result = game_.searchPosition(limits, *this, bookReply);
+        std::vector<std::string> bookFaults;
+        SearchResult result = game_.searchPosition(
+            limits, *this, [&bookFaults](std::string_view line) { bookFaults.push_back(bookFaultText(line)); });
         // A game at the end of the undo stack is evaluated, not searched: it
         // still has a move to name.
         if (result.bestMove.isNone() && !game_.positionRefused()) result.bestMove = game_.firstLegalMove();
         if (hold) searcher_.holdUntilStopped(limits.ponder);
-        std::istringstream bookLines(bookReply.str());
-        for (std::string text; std::getline(bookLines, text);) say("info string " + text);
+        for (const std::string& text : bookFaults) say("info string " + text);
         std::string answer = "bestmove " + (result.bestMove.isNone() ? std::string("0000") : result.bestMove.moveText());
         if (!result.bestMove.isNone() && !result.ponderMove.isNone()) answer += " ponder " + result.ponderMove.moveText();
         say(answer);

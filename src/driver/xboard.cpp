@@ -40,6 +40,7 @@ enum class Command {
     EXIT,
     STATISTICS,
     EVAL,
+    OPTION,
 };
 
 struct CommandWord {
@@ -76,6 +77,7 @@ constexpr CommandWord commandTable[] = {
     {"exit", true, Command::EXIT},
     {".", true, Command::STATISTICS},
     {"eval", true, Command::EVAL},
+    {"option", false, Command::OPTION},
 };
 
 // Commands that leave the position and the search alone: analysis goes on
@@ -104,16 +106,22 @@ constexpr std::size_t FEN_START = 9;
 constexpr const char* BANNER[] = {
     "",
     "Kestrova",
-    "Version 0.6.1  Build 250809",
+    "Version " KESTROVA_VERSION "  Build 250809",
     "Copyright (C) 2026 The Kestrova developers",
     "All rights reserved.",
     "",
 };
 
+// The options the front end shows its user, one feature line each, before
+// the line that ends with done=1.
+constexpr const char* OPTION_FEATURES[] = {
+    "feature option=\"Book -check 1\"",
+};
+
 // ping=1: the front end tells a move of a finished game from one of the next
 // game by the pong that follows its set-up.
 constexpr const char* FEATURES =
-    "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1";
+    "feature myname=\"Kestrova " KESTROVA_VERSION "\" setboard=1 variants=\"normal\" ping=1 done=1";
 
 const char* resultLine(GameResult result) {
     switch (result) {
@@ -190,7 +198,7 @@ void XBoard::engineTurn() {
     while (!analysing_ && game_.enginesTurn()) {
         game_.signals.stop = false;
         thinking_ = true;
-        const SearchResult chosen = game_.chooseMove(*this, out_);
+        const SearchResult chosen = game_.chooseMove(*this, bookFaultReport());
         thinking_ = false;
         // No move, or (never in a sound game) one the Board refuses: stop
         // playing rather than announce it or try it again and again.
@@ -240,10 +248,8 @@ bool XBoard::carryOut(int index, const std::string& line) {
         case Command::XBOARD: break;
         case Command::NEW: game_.newGame(); break;
         case Command::QUIT: return false;
-        case Command::FORCE:
-            game_.computerSide = EMPTY;
-            game_.useBook = false;
-            break;
+        // The book follows the moves from the start position, so it stays on.
+        case Command::FORCE: game_.computerSide = EMPTY; break;
         case Command::WHITE_TO_MOVE:
             game_.handMoveTo(WHITE);
             game_.computerSide = BLACK;
@@ -264,7 +270,10 @@ bool XBoard::carryOut(int index, const std::string& line) {
         case Command::POST: game_.post = true; break;
         case Command::NOPOST: game_.post = false; break;
         case Command::SETBOARD: setupPosition(line); break;
-        case Command::PROTOVER: say(FEATURES); break;
+        case Command::PROTOVER:
+            for (const char* option : OPTION_FEATURES) say(option);
+            say(FEATURES);
+            break;
         case Command::PING: answerPing(line); break;
         case Command::MOVE_NOW: break;  // a search under way has been stopped already
         case Command::ANALYZE:
@@ -278,6 +287,7 @@ bool XBoard::carryOut(int index, const std::string& line) {
             break;
         case Command::STATISTICS: statistics(); break;
         case Command::EVAL: evaluation(); break;
+        case Command::OPTION: setOption(line); break;
     }
     return true;
 }
@@ -288,8 +298,7 @@ void XBoard::startAnalysis() {
     limits.trackProgress = true;
     analysisStartMs_ = game_.search.clock();
     analysis_.start([this, limits] {
-        std::ostringstream ignored;  // an endless search never asks the book
-        game_.searchPosition(limits, *this, ignored);
+        game_.searchPosition(limits, *this);  // an endless search never asks the book
         analysis_.holdUntilStopped(false);
     });
 }
@@ -300,12 +309,7 @@ void XBoard::statistics() {
     if (!analysing_) return;
     const SearchProgress& progress = game_.search.progress;
     const std::int64_t centis = (game_.search.clock() - analysisStartMs_) / 10;
-    const int packed = progress.currentMove.load(std::memory_order_relaxed);
-    std::string text = "stat01: " + std::to_string(centis) + ' ' + std::to_string(progress.nodes.load()) + ' ' +
-                       std::to_string(progress.depth.load()) + ' ' + std::to_string(progress.movesLeft.load()) +
-                       ' ' + std::to_string(progress.totalMoves.load());
-    if (packed >= 0) text += ' ' + Move{packed & 63, (packed >> 6) & 63, packed >> 12, 0, 0}.moveText();
-    say(text);
+    say(statisticsText(centis, progress));
 }
 
 void XBoard::evaluation() {
@@ -367,13 +371,37 @@ void XBoard::answerPing(const std::string& line) {
 
 void XBoard::setupPosition(const std::string& line) {
     if (line.size() <= FEN_START) return replyUnknown(line);
-    if (!game_.setUp(std::string_view(line).substr(FEN_START), out_)) say("tellusererror Illegal position");
+    if (!game_.setUp(std::string_view(line).substr(FEN_START))) {
+        say("Bad FEN!");
+        say("tellusererror Illegal position");
+    }
+}
+
+// "option NAME=VALUE" for the options of the feature lines.
+void XBoard::setOption(const std::string& line) {
+    const std::string_view text = std::string_view(line).substr(std::string_view("option").size());
+    const std::size_t start = text.find_first_not_of(" \t");
+    const std::size_t equals = text.find('=');
+    if (start == std::string_view::npos || equals == std::string_view::npos || equals < start) {
+        return replyUnknown(line);
+    }
+    const std::string_view name = text.substr(start, equals - start);
+    const std::string_view value = text.substr(equals + 1);
+    if (name == "Book" && (value == "0" || value == "1")) {
+        game_.bookAllowed = value == "1";
+        return;
+    }
+    replyUnknown(line);
+}
+
+Game::BookFaultHandler XBoard::bookFaultReport() {
+    return [this](std::string_view bookLine) { say(bookFaultText(bookLine)); };
 }
 
 void XBoard::hint() {
     game_.signals.stop = false;
     thinking_ = true;
-    const SearchResult chosen = game_.chooseHint(*this, out_);
+    const SearchResult chosen = game_.chooseHint(*this, bookFaultReport());
     thinking_ = false;
     if (!chosen.bestMove.isNone()) say("Hint: " + chosen.bestMove.moveText());
 }

@@ -29,6 +29,8 @@ class XBoard : private SearchReporter {
     void printBanner();
     // The command loop, the first line already read by the reader.
     void runFrom(LineReader& reader, LineReader::Result firstRead, const std::string& firstLine);
+    // The reply to a line that is no command and no move.
+    void replyUnknown(std::string_view line);
 
    private:
     // Thinking output: "depth score centiseconds nodes" and the line.
@@ -42,7 +44,6 @@ class XBoard : private SearchReporter {
     bool carryOut(int index, const std::string& line);
     void moveInput(const std::string& line);
     void announceResult();
-    void replyUnknown(std::string_view line);
 
     // Commands that carry values; each checks its own words.
     std::optional<int> valueOf(const std::string& line);
@@ -52,6 +53,9 @@ class XBoard : private SearchReporter {
     void setTime(const std::string& line);
     void takeOpponentClock(const std::string& line);
     void setupPosition(const std::string& line);
+    void setOption(const std::string& line);
+    // Prints each faulty line of the book the engine's choice passed over.
+    Game::BookFaultHandler bookFaultReport();
     void answerPing(const std::string& line);
     void hint();
     void evaluation();

@@ -1,7 +1,7 @@
 #include "engine/game.h"
 
-#include <ostream>
 #include <utility>
+#include <vector>
 
 #include "board/fen.h"
 
@@ -47,10 +47,10 @@ void Game::newGame() {
     result_ = GameResult::NONE;
 }
 
-bool Game::setUp(std::string_view fen, std::ostream& out) {
+bool Game::setUp(std::string_view fen, std::string_view* complaint) {
     board.newGame();
     search.clearDepthTimed();
-    refused = !setupFromFen(fen, board, out);
+    refused = !setupFromFen(fen, board, complaint);
     useBook = false;
     result_ = GameResult::NONE;
     board.searchPly = 0;
@@ -58,9 +58,9 @@ bool Game::setUp(std::string_view fen, std::ostream& out) {
     return !refused;
 }
 
-bool Game::setPosition(std::string_view fen, std::ostream& out, std::string_view* complaint) {
+bool Game::setPosition(std::string_view fen, std::string_view* complaint) {
     board.newGame();
-    refused = !fen.empty() && !setupFromFen(fen, board, out, complaint);
+    refused = !fen.empty() && !setupFromFen(fen, board, complaint);
     useBook = fen.empty();
     result_ = GameResult::NONE;
     board.searchPly = 0;
@@ -69,11 +69,10 @@ bool Game::setPosition(std::string_view fen, std::ostream& out, std::string_view
 }
 
 Game::MoveInput Game::playMoveText(std::string_view text) {
-    if (text.size() < 4) return MoveInput::UNKNOWN;
-    if (refused) {
-        const bool coordinates = looksLikeSquare(text[0], text[1]) && looksLikeSquare(text[2], text[3]);
-        return coordinates ? MoveInput::ILLEGAL : MoveInput::UNKNOWN;
+    if (text.size() < 4 || !looksLikeSquare(text[0], text[1]) || !looksLikeSquare(text[2], text[3])) {
+        return MoveInput::UNKNOWN;
     }
+    if (refused) return MoveInput::ILLEGAL;
     const int from = squareFromChars(text[0], text[1]);
     const int to = squareFromChars(text[2], text[3]);
 
@@ -109,6 +108,7 @@ void Game::takeBack(int moves) {
 }
 
 void Game::handMoveTo(int side) {
+    if (board.undoCount > 0 || side != board.sideToMove) useBook = false;
     board.sideToMove = side;
     board.otherSide = side ^ 1;
     board.searchPly = 0;
@@ -116,18 +116,18 @@ void Game::handMoveTo(int side) {
     board.generateMoves();
 }
 
-SearchResult Game::chooseMove(SearchReporter& reporter, std::ostream& out) {
+SearchResult Game::chooseMove(SearchReporter& reporter, const BookFaultHandler& onBookFault) {
     SearchLimits limits = clock.limits();
     if (maxDepth >= 1) limits = SearchLimits{maxDepth};
-    return choose(limits, reporter, out);
+    return choose(limits, reporter, onBookFault);
 }
 
-SearchResult Game::chooseHint(SearchReporter& reporter, std::ostream& out) {
-    return searchPosition(clock.limits(), reporter, out);
+SearchResult Game::chooseHint(SearchReporter& reporter, const BookFaultHandler& onBookFault) {
+    return searchPosition(clock.limits(), reporter, onBookFault);
 }
 
-SearchResult Game::searchPosition(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out) {
-    const SearchResult result = choose(limits, reporter, out);
+SearchResult Game::searchPosition(const SearchLimits& limits, SearchReporter& reporter, const BookFaultHandler& onBookFault) {
+    const SearchResult result = choose(limits, reporter, onBookFault);
     // The search reordered the root moves in place; typed promotions rely on
     // the generator's order.
     board.searchPly = 0;
@@ -135,12 +135,16 @@ SearchResult Game::searchPosition(const SearchLimits& limits, SearchReporter& re
     return result;
 }
 
-SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out) {
+SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, const BookFaultHandler& onBookFault) {
     SearchResult result;
     if (refused) return result;
     // The book first, whatever the limits; a book move is played at once. A
     // search without end (analysis, pondering) is never answered from it.
-    result.bestMove = book->probe(board, useBook && !limits.infinite && !limits.ponder, out);
+    std::vector<std::string_view> faults;
+    result.bestMove = book->probe(board, useBook && bookAllowed && !limits.infinite && !limits.ponder, &faults);
+    if (onBookFault) {
+        for (const std::string_view line : faults) onBookFault(line);
+    }
     if (!result.bestMove.isNone()) {
         result.fromBook = true;
         return result;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <iosfwd>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -34,37 +34,41 @@ class Game {
     // The start position, the engine playing Black, the book on, a new time
     // control and fresh time predictions.
     void newGame();
-    // A position from FEN text, the book off. A refused text ("Bad FEN!" is
-    // written to out) leaves a game that cannot be played until the next new
-    // game or accepted position: the engine finds no move, every typed move
-    // is illegal.
-    bool setUp(std::string_view fen, std::ostream& out);
+    // A position from FEN text, the book off until the next new game. A
+    // refused text (what was wrong goes to complaint) leaves a game that
+    // cannot be played until the next new game or accepted position: the
+    // engine finds no move, every typed move is illegal.
+    bool setUp(std::string_view fen, std::string_view* complaint = nullptr);
     // A position within the same game (UCI's "position"): the start position
     // for an empty text, else the FEN as setUp reads it, refusal included.
     // The book follows the moves from the start position only; the time
-    // predictions and the moves in the control are kept. What a complaint of
-    // the set-up was about goes to complaint.
-    bool setPosition(std::string_view fen, std::ostream& out, std::string_view* complaint = nullptr);
+    // predictions and the moves in the control are kept.
+    bool setPosition(std::string_view fen, std::string_view* complaint = nullptr);
     // Plays a move in coordinate notation ("e2e4", "e7e8q"; four characters
-    // promote to a queen).
+    // promote to a queen). Squares other than a-h and 1-8 make no move.
     MoveInput playMoveText(std::string_view text);
     // Takes back the last moves, if the history holds that many.
     void takeBack(int moves);
-    // Gives the move to a side, forgetting the moves before.
+    // Gives the move to a side, forgetting the moves before; the book, which
+    // follows those moves, is off unless nothing changed.
     void handMoveTo(int side);
 
     bool enginesTurn() const { return board.sideToMove == computerSide && !refused; }
     // The engine's choice for the position: the book, else the search within
     // the fixed depth or the clock. Every finished iteration goes to the
-    // reporter while posting is on; book messages go to out.
-    SearchResult chooseMove(SearchReporter& reporter, std::ostream& out);
+    // reporter while posting is on. Each faulty line of the book that the
+    // probe passed over goes to onBookFault, before any search, for the
+    // protocol to report.
+    using BookFaultHandler = std::function<void(std::string_view line)>;
+    SearchResult chooseMove(SearchReporter& reporter, const BookFaultHandler& onBookFault = {});
     // The same, always on the clock and without playing it ("hint").
-    SearchResult chooseHint(SearchReporter& reporter, std::ostream& out);
+    SearchResult chooseHint(SearchReporter& reporter, const BookFaultHandler& onBookFault = {});
     // The book while useBook allows it, else a search within the given
     // limits, for a move the engine does not play itself (UCI, analysis).
     // Fixed depths take the same path as maxDepth. The root moves are listed
     // again afterwards, so that typed moves find the generator's order.
-    SearchResult searchPosition(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out);
+    SearchResult searchPosition(const SearchLimits& limits, SearchReporter& reporter,
+                                const BookFaultHandler& onBookFault = {});
     // The first root move the Board accepts, or none; the Board is left
     // exactly as it was.
     Move firstLegalMove();
@@ -87,7 +91,11 @@ class Game {
     int maxDepth = 0;
     // Thinking output on or off.
     bool post = true;
+    // The book is asked while both hold: useBook while the game runs from
+    // the start position, bookAllowed while the user leaves it on (XBoard's
+    // Book option).
     bool useBook = true;
+    bool bookAllowed = true;
     TimeControl clock;
     // Every search of the game polls these: another thread may stop it or
     // turn pondering into a timed search. Whoever starts a search clears
@@ -97,7 +105,7 @@ class Game {
    private:
     // After every game move: ply 0, fresh root moves, root material, result.
     void afterMove();
-    SearchResult choose(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out);
+    SearchResult choose(const SearchLimits& limits, SearchReporter& reporter, const BookFaultHandler& onBookFault);
 
     bool refused = false;
     GameResult result_ = GameResult::NONE;

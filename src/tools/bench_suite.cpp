@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 #include "board/board.h"
 #include "board/fen.h"
@@ -99,8 +98,7 @@ BenchResult runBench(int depth, std::ostream* progress) {
     for (int i = 0; i < benchPositionCount; ++i) {
         const BenchPosition& position = benchPositions[i];
         board->newGame();
-        std::ostringstream fenReply;
-        if (!setupFromFen(position.fen, *board, fenReply) || !fenReply.str().empty()) {
+        if (!setupFromFen(position.fen, *board)) {
             result.error = std::string("position refused: ") + position.fen;
             return result;
         }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 #include "board/fen.h"
 
@@ -28,8 +27,7 @@ int printPerft(PerftReport report, int depth, std::optional<std::string_view> fe
                std::ostream& err) {
     auto board = std::make_unique<Board>();
     if (fen) {
-        std::ostringstream messages;
-        if (!setupFromFen(*fen, *board, messages)) {
+        if (!setupFromFen(*fen, *board)) {
             err << "not a playable position: " << *fen << "\n";
             return 1;
         }

@@ -66,8 +66,7 @@ void walkTree(Board& board, int depth, Walk& walk) {
 
 bool load(Board& board, const char* fen) {
     board.newGame();
-    std::ostringstream messages;
-    const bool ok = setupFromFen(fen, board, messages) && messages.str().empty();
+    const bool ok = setupFromFen(fen, board);
     board.searchPly = 0;
     return ok;
 }

@@ -24,11 +24,10 @@ namespace {
 // Sets fen up as the game position with both mobility counts zero.
 bool load(Board& board, std::string_view fen) {
     board.newGame();
-    std::ostringstream messages;
-    const bool ok = setupFromFen(fen, board, messages);
+    const bool ok = setupFromFen(fen, board);
     board.mobility[WHITE] = 0;
     board.mobility[BLACK] = 0;
-    return ok && messages.str().empty();
+    return ok;
 }
 
 std::vector<std::string> fields(std::string_view fen) {

@@ -20,8 +20,7 @@ namespace {
 std::unique_ptr<Board> rootOf(const char* fen) {
     auto board = std::make_unique<Board>();
     board->newGame();
-    std::ostringstream reply;
-    EXPECT_TRUE(setupFromFen(fen, *board, reply)) << fen;
+    EXPECT_TRUE(setupFromFen(fen, *board)) << fen;
     board->searchPly = 0;
     board->generateMoves();
     return board;

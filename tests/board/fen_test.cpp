@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
+#include <string_view>
 
 #include "board/board.h"
 #include "support/board_checks.h"
@@ -14,12 +14,12 @@ namespace {
 
 struct FenSetup {
     std::unique_ptr<Board> board = std::make_unique<Board>();
-    std::ostringstream out;
+    std::string_view complaint;
     bool ok = false;
 
     explicit FenSetup(std::string_view fen) {
         board->newGame();
-        ok = setupFromFen(fen, *board, out);
+        ok = setupFromFen(fen, *board, &complaint);
     }
 };
 
@@ -32,7 +32,7 @@ bool sameSquaresAsNewGame(const Board& b) {
 TEST(SetupFromFen, InitialPosition) {
     FenSetup s("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     EXPECT_TRUE(s.ok);
-    EXPECT_EQ(s.out.str(), "");
+    EXPECT_EQ(s.complaint, "");
     EXPECT_TRUE(sameSquaresAsNewGame(*s.board));
     EXPECT_EQ(s.board->castleRights, 15);
     EXPECT_EQ(s.board->epSquare, -1);
@@ -61,6 +61,9 @@ TEST(SetupFromFen, SideCastlingAndCounters) {
         {"r3k2r/8/8/8/8/8/8/R3K2R b ", BLACK, 0, true, true},
         // Castling field cut short before its space.
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kk", WHITE, 5, false, false},
+        // Fields apart by any run of spaces and tabs, before and after too.
+        {"  r3k2r/8/8/8/8/8/8/R3K2R \t b\tKq  -\t\t0   1  ", BLACK, 9, false, false},
+        {"r3k2r/8/8/8/8/8/8/R3K2R\tw\tk", WHITE, 4, true, false},
     };
     for (const Case& c : cases) {
         FenSetup s(c.fen);
@@ -71,7 +74,7 @@ TEST(SetupFromFen, SideCastlingAndCounters) {
         EXPECT_EQ(s.board->whiteCastled, c.whiteCastled) << c.fen;
         EXPECT_EQ(s.board->blackCastled, c.blackCastled) << c.fen;
         EXPECT_EQ(s.board->halfmoveClock, 0) << c.fen;
-        EXPECT_EQ(s.out.str(), "") << c.fen;
+        EXPECT_EQ(s.complaint, "") << c.fen;
     }
 }
 
@@ -86,8 +89,7 @@ TEST(SetupFromFen, EnPassantSquareIsKeptOnlyAfterAPossibleDoubleStep) {
         {"4k3/8/8/8/8/8/4P3/4K3 b - e3 0 1", -1},    // no pawn in front of it
         {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", -1},    // the side to move made no double step
         {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", -1},  // square occupied
-        {"4k3/8/8/8/4P3/8/8/4K3 b - z9 0 1", -1},    // off the board
-        {"4k3/8/8/8/4P3/8/8/4K3 b - e", -1},         // one character
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e6 0 1", -1},    // the wrong rank
     };
     for (const Case& c : cases) {
         FenSetup s(c.fen);
@@ -96,17 +98,57 @@ TEST(SetupFromFen, EnPassantSquareIsKeptOnlyAfterAPossibleDoubleStep) {
     }
 }
 
-TEST(SetupFromFen, NineSquareRowPrintsBadFenAndGoesOn) {
-    FenSetup s("4k3/ppppppppp/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(s.out.str(), "Bad FEN!\n");
-    EXPECT_TRUE(s.ok);
-    EXPECT_EQ(s.board->squarePiece[8], PAWN);
-    EXPECT_TRUE(testing::consistent(*s.board));
-
-    // When what it gives cannot be played it is refused, with one line.
-    FenSetup refused("4k3/ppppppppp/8/8/8/8/8/8 w - - 0 1");
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.out.str(), "Bad FEN!\n");
+// Text that is not of the FEN's form is refused, not read as something
+// else: a nine-square row was once reported and its ninth man skipped, a
+// side "x" gave Black the move, unknown castling letters and a square off
+// the board were passed over.
+TEST(SetupFromFen, MalformedFieldsAreRefusedWithWhatWasWrong) {
+    struct Case {
+        const char* fen;
+        const char* complaint;
+    };
+    const char* const MORE_ROWS = "the placement has more than eight rows";
+    const char* const SHORT_ROW = "a row describes fewer than eight squares";
+    const char* const LONG_ROW = "a row describes more than eight squares";
+    const char* const NO_MAN = "a row holds a character that is no man and no count of 1 to 8";
+    const char* const SIDE = "the side to move is neither w nor b";
+    const char* const CASTLING = "the castling field is neither - nor letters of KQkq";
+    const char* const EP = "the en-passant field is neither - nor a square";
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", MORE_ROWS},
+        {"4k3/8/8/8/8/8/8/4K3/ w - - 0 1", MORE_ROWS},
+        {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", SHORT_ROW},
+        {"4k3/7/8/8/8/8/8/4K3 w - - 0 1", SHORT_ROW},
+        {"4k3//8/8/8/8/8/8/4K3 w - - 0 1", SHORT_ROW},
+        {"4k3/8/8/8/8/8/PPPPPPPPP/4K3 w - - 0 1", LONG_ROW},
+        {"4k3/8/8/8/8/8/8/4K3R w - - 0 1", LONG_ROW},
+        {"4k3/8/8/8/8/8/8/4K4 w - - 0 1", LONG_ROW},
+        {"4k3/8/8/8/8/8/8/3XK3 w - - 0 1", NO_MAN},
+        {"4k3/8/8/8/8/8/8/4K30 w - - 0 1", NO_MAN},
+        {"4k3/8/8/8/8/8/8/4K2x w - - 0 1", NO_MAN},
+        {"4k3/9/8/8/8/8/8/4K3 w - - 0 1", NO_MAN},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", SIDE},
+        {"4k3/8/8/8/8/8/8/4K3 white - - 0 1", SIDE},
+        {"4k3/8/8/8/8/8/8/4K3 - w - 0 1", SIDE},
+        {"4k3/8/8/8/8/8/8/4K3", "the side to move is missing"},
+        {"4k3/8/8/8/8/8/8/4K3 \t ", "the side to move is missing"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQx - 0 1", CASTLING},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w -K - 0 1", CASTLING},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w 0 - 0 1", CASTLING},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - z9 0 1", EP},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e9 0 1", EP},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e", EP},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e33 0 1", EP},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - 0 1", EP},
+    };
+    for (const Case& c : cases) {
+        FenSetup s(c.fen);
+        EXPECT_FALSE(s.ok) << c.fen;
+        EXPECT_EQ(s.complaint, c.complaint) << c.fen;
+        EXPECT_TRUE(testing::consistent(*s.board)) << c.fen;
+        EXPECT_TRUE(sameSquaresAsNewGame(*s.board)) << c.fen;
+        EXPECT_EQ(s.board->sideToMove, WHITE) << c.fen;
+    }
 }
 
 TEST(SetupFromFen, MaterialAGameCanReachIsAccepted) {
@@ -119,7 +161,7 @@ TEST(SetupFromFen, MaterialAGameCanReachIsAccepted) {
     for (const char* fen : cases) {
         FenSetup s(fen);
         EXPECT_TRUE(s.ok) << fen;
-        EXPECT_EQ(s.out.str(), "") << fen;
+        EXPECT_EQ(s.complaint, "") << fen;
         EXPECT_TRUE(testing::consistent(*s.board)) << fen;
     }
 }
@@ -141,7 +183,6 @@ TEST(SetupFromFen, UnplayablePositionsAreRefused) {
         "4k3/8/8/8/8/RRR5/PPPPPPPP/4K3 w - - 0 1",
         "4k3/8/8/pppppp2/nnnnn3/8/8/4K3 b - - 0 1",
         "r2nNNNN/NNNNqb2/4pr2/2r5/KQP5/pppppppk/8/1RNBQ3 b - - 0 1",
-        " 4k3/8/8/8/8/8/8/4K3 w - - 0 1",              // leading space
         "4k3/8/8/8/8/8/8/4K3",                         // ends before the side
         "4k3/8/8",                                     // ends inside the placement
         "",
@@ -150,7 +191,7 @@ TEST(SetupFromFen, UnplayablePositionsAreRefused) {
         FenSetup s(fen);
         EXPECT_FALSE(s.ok) << fen;
         EXPECT_TRUE(testing::consistent(*s.board)) << fen;
-        EXPECT_EQ(s.out.str(), "Bad FEN!\n") << fen;
+        EXPECT_NE(s.complaint, "") << fen;
         EXPECT_TRUE(sameSquaresAsNewGame(*s.board)) << fen;
         EXPECT_EQ(s.board->castleRights, 15) << fen;
         EXPECT_EQ(s.board->sideToMove, WHITE) << fen;
@@ -169,16 +210,14 @@ TEST(SetupFromFen, ComplaintsSayWhat) {
         {"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", false, "the side not to move is in check"},
         {"4k3/8/8/8/8/QQ6/PPPPPPPP/4K3 w - - 0 1", false, "more men than a game can have"},
         {"4k3/8/8", false, "the placement of the men is incomplete or leaves the board"},
-        {"4k3/8/8/8/8/8/8/4K3R w - - 0 1", true, "a row describes more than eight squares"},
+        {"", false, "the placement of the men is incomplete or leaves the board"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true, ""},
     };
     for (const Case& c : cases) {
         auto board = testing::makeBoard();
-        std::ostringstream out;
         std::string_view complaint;
-        EXPECT_EQ(setupFromFen(c.fen, *board, out, &complaint), c.ok) << c.fen;
+        EXPECT_EQ(setupFromFen(c.fen, *board, &complaint), c.ok) << c.fen;
         EXPECT_EQ(complaint, c.complaint) << c.fen;
-        EXPECT_EQ(out.str(), complaint.empty() ? "" : "Bad FEN!\n") << c.fen;
     }
 }
 
@@ -193,8 +232,7 @@ TEST(FenOf, GivesBackWhatWasSetUp) {
     };
     for (const char* fen : cases) {
         auto board = testing::makeBoard();
-        std::ostringstream out;
-        ASSERT_TRUE(setupFromFen(fen, *board, out)) << fen;
+        ASSERT_TRUE(setupFromFen(fen, *board)) << fen;
         const std::string text(fen);
         const std::string number = text.substr(text.rfind(' ') + 1);
         EXPECT_EQ(fenOf(*board, std::stoi(number)), text) << fen;

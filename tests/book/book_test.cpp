@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,16 +83,16 @@ using Runs = std::vector<std::pair<std::string, int>>;
 Runs drawEverySlot(Board& board, int total) {
     ScriptedBook scripted;
     Runs runs;
-    std::ostringstream out;
+    std::vector<std::string_view> out;
     for (int k = 0; k < total; ++k) {
         scripted.nextDraw = (k + 0.5) / total;
-        const Move move = scripted.book.probe(board, true, out);
+        const Move move = scripted.book.probe(board, true, &out);
         const std::string text = move.isNone() ? "none" : move.moveText();
         if (runs.empty() || runs.back().first != text) runs.emplace_back(text, 0);
         ++runs.back().second;
     }
     EXPECT_EQ(scripted.draws, total);
-    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(out.empty());
     return runs;
 }
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BookProbe, DrawsAtTheEdgesOfTheRangeStayInsideTheTable) {
     auto board = startingBoard();
     ScriptedBook scripted;
-    std::ostringstream out;
+    std::vector<std::string_view> out;
     const std::pair<double, const char*> cases[] = {
         {0.0, "g1f3"},
         {std::nextafter(84.0 / 386, 0.0), "g1f3"},
@@ -175,7 +175,7 @@ TEST(BookProbe, DrawsAtTheEdgesOfTheRangeStayInsideTheTable) {
     };
     for (const auto& [u, expected] : cases) {
         scripted.nextDraw = u;
-        EXPECT_EQ(scripted.book.probe(*board, true, out).moveText(), expected) << "u = " << u;
+        EXPECT_EQ(scripted.book.probe(*board, true, &out).moveText(), expected) << "u = " << u;
     }
 }
 
@@ -183,9 +183,9 @@ TEST(BookProbe, LineCutShortInsideTheNextMoveIsReportedAndGivesNothing) {
     auto board = startingBoard();
     ASSERT_TRUE(playMoves(*board, "a2a3"));
     ScriptedBook scripted;
-    std::ostringstream out;
-    EXPECT_TRUE(scripted.book.probe(*board, true, out).isNone());
-    EXPECT_EQ(out.str(), "Book error:*a2a3 a6a*\n");
+    std::vector<std::string_view> out;
+    EXPECT_TRUE(scripted.book.probe(*board, true, &out).isNone());
+    EXPECT_EQ(out, std::vector<std::string_view>{"a2a3 a6a"});
     EXPECT_EQ(scripted.draws, 0);
 }
 
@@ -205,9 +205,9 @@ TEST_P(BookSilent, GivesNothingPrintsNothingAndDrawsNothing) {
     ASSERT_TRUE(playMoves(*board, c.moves));
     if (c.handTo != EMPTY) handMoveTo(*board, c.handTo);
     ScriptedBook scripted;
-    std::ostringstream out;
-    EXPECT_TRUE(scripted.book.probe(*board, c.useBook, out).isNone());
-    EXPECT_EQ(out.str(), "");
+    std::vector<std::string_view> out;
+    EXPECT_TRUE(scripted.book.probe(*board, c.useBook, &out).isNone());
+    EXPECT_TRUE(out.empty());
     EXPECT_EQ(scripted.draws, 0);
 }
 
@@ -242,7 +242,7 @@ using testing::consistent;
 // and castlings).
 TEST(BookProbe, AnswersLegallyAndLeavesTheBoardAsItWasOnEveryLine) {
     ScriptedBook scripted;
-    std::ostringstream out;
+    std::vector<std::string_view> out;
     int probes = 0;
     for (int i = 0; i < BOOK_LINE_COUNT - 1; ++i) {
         const std::vector<std::string> moves = splitMoves(bookLines[i]);
@@ -252,7 +252,7 @@ TEST(BookProbe, AnswersLegallyAndLeavesTheBoardAsItWasOnEveryLine) {
                          std::to_string(played) + " moves");
             scripted.nextDraw = static_cast<double>((i * 7 + played * 3) % 10) / 10;
             const BoardSnapshot before(*board);
-            const Move answer = scripted.book.probe(*board, true, out);
+            const Move answer = scripted.book.probe(*board, true, &out);
             ++probes;
             ASSERT_TRUE(BoardSnapshot(*board) == before);
             ASSERT_TRUE(consistent(*board));
@@ -268,7 +268,7 @@ TEST(BookProbe, AnswersLegallyAndLeavesTheBoardAsItWasOnEveryLine) {
         }
     }
     EXPECT_EQ(scripted.draws, probes);
-    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(out.empty());
 }
 
 // The default book seeds itself from the clock: two books do not repeat
@@ -277,13 +277,13 @@ TEST(BookProbe, ClockSeededBooksDrawIndependentlyFromTheBookMovesOnly) {
     auto board = startingBoard();
     OpeningBook first;
     OpeningBook second;
-    std::ostringstream out;
+    std::vector<std::string_view> out;
     const std::set<std::string> firstMoves{"d2d4", "g1f3", "e2e4", "c2c4", "g2g3", "a2a3"};
     std::set<std::string> seen;
     std::string firstSequence, secondSequence;
     for (int k = 0; k < 400; ++k) {
-        const std::string a = first.probe(*board, true, out).moveText();
-        const std::string b = second.probe(*board, true, out).moveText();
+        const std::string a = first.probe(*board, true, &out).moveText();
+        const std::string b = second.probe(*board, true, &out).moveText();
         ASSERT_TRUE(firstMoves.count(a)) << a;
         ASSERT_TRUE(firstMoves.count(b)) << b;
         seen.insert(a);

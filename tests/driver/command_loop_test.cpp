@@ -130,26 +130,45 @@ TEST(CommandLoop, MalformedValuesAreAnsweredAndChangeNothing) {
     EXPECT_TRUE(s->useBook);
 }
 
+// The book follows the game from the start position: "force" leaves it on
+// (it once switched it off until "new", so XBoard, which sends "force"
+// before every game, never got a book move); a set-up or a hand-over that
+// changes the position switches it off until "new"; the Book option is the
+// user's own switch.
 TEST(CommandLoop, SideAndBookCommands) {
     struct Case {
         const char* input;
         int computerSide;
         bool useBook;
+        bool bookAllowed;
     };
     const Case cases[] = {
-        {"new", BLACK, true},
-        {"force", EMPTY, false},
-        {"force\nnew", BLACK, true},
-        {"force\nwhite", BLACK, false},
-        {"black", WHITE, true},
-        {"force\ngo\nforce", EMPTY, false},
-        {"new\nforce\nsetboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1", EMPTY, false},
-        {"setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1", EMPTY, false},
+        {"new", BLACK, true, true},
+        {"force", EMPTY, true, true},
+        {"force\nnew", BLACK, true, true},
+        {"force\nwhite", BLACK, true, true},
+        {"force\ne2e4\nwhite", BLACK, false, true},
+        {"black", WHITE, false, true},
+        {"force\ngo\nforce", EMPTY, true, true},
+        {"new\nforce\nsetboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1", EMPTY, false, true},
+        {"setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1", EMPTY, false, true},
+        {"setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1\nforce\nnew", BLACK, true, true},
+        {"option Book=0", EMPTY, true, false},
+        {"option Book=0\nnew\noption Book=1", BLACK, true, true},
+        {"option Book=0\nnew", BLACK, true, false},
     };
     for (const Case& c : cases) {
         Session s(std::string(c.input) + "\n");
         EXPECT_EQ(s->computerSide, c.computerSide) << c.input;
         EXPECT_EQ(s->useBook, c.useBook) << c.input;
+        EXPECT_EQ(s->bookAllowed, c.bookAllowed) << c.input;
+        EXPECT_EQ(s.replies().find("Unknown command"), std::string::npos) << c.input;
+    }
+    // Other options and values are no command.
+    for (const char* line : {"option Book=2", "option Book", "option book=1", "option Hash=64", "option"}) {
+        Session s(std::string(line) + "\n");
+        EXPECT_EQ(s.replies(), "Unknown command: " + std::string(line) + "\n");
+        EXPECT_TRUE(s->bookAllowed) << line;
     }
 }
 
@@ -255,8 +274,7 @@ TEST(CommandLoop, HintSearchesOnTheClockAndLeavesTheGameAlone) {
     ASSERT_EQ(lines[1].rfind("Hint: ", 0), 0u) << lines[1];
 
     auto reference = std::make_unique<Board>();
-    std::ostringstream ignored;
-    ASSERT_TRUE(setupFromFen(fen, *reference, ignored));
+    ASSERT_TRUE(setupFromFen(fen, *reference));
     EXPECT_EQ(std::memcmp(s->board.squarePiece, reference->squarePiece, sizeof reference->squarePiece), 0);
     EXPECT_EQ(std::memcmp(s->board.squareColor, reference->squareColor, sizeof reference->squareColor), 0);
     EXPECT_EQ(s->board.sideToMove, WHITE);

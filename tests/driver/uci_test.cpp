@@ -161,10 +161,22 @@ TEST(UciCommands, PositionsAreSetUpOrTheLastValidOneStays) {
         {"position startpos moves e2e4\nposition", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
          "info string position needs startpos or fen; the position is unchanged"},
         {"position startpos e2e4", START_FEN, "info string position: 'e2e4' is not 'moves'; the rest is ignored"},
-        // A row of nine squares is read as the set-up reads it, and said so.
-        {"position fen 4k3/8/8/8/8/8/8/4K3R w - - 0 1", "4k3/8/8/8/8/8/8/4K3 b - - 0 1",
-         "info string FEN taken with a fault (a row describes more than eight squares): 4k3/8/8/8/8/8/8/4K3R w - - "
-         "0 1"},
+        // Malformed fields are refused (a nine-square row was once taken with
+        // its ninth man dropped, side "x" gave Black the move).
+        {"position fen 4k3/8/8/8/8/8/8/4K3R w - - 0 1", START_FEN,
+         "info string FEN refused (a row describes more than eight squares): 4k3/8/8/8/8/8/8/4K3R w - - 0 1; the "
+         "position is unchanged"},
+        {"position fen 4k3/8/8/8/8/8/4P3/4K3 x - - 0 1", START_FEN,
+         "info string FEN refused (the side to move is neither w nor b): 4k3/8/8/8/8/8/4P3/4K3 x - - 0 1; the "
+         "position is unchanged"},
+        {"position fen 4k3/8/8/8/8/8/4P3/4K3 w - z9 0 1", START_FEN,
+         "info string FEN refused (the en-passant field is neither - nor a square): 4k3/8/8/8/8/8/4P3/4K3 w - z9 0 "
+         "1; the position is unchanged"},
+        // Tabs and runs of blanks part the fields; the counters may be left out.
+        {"position fen\t4k3/8/8/8/8/8/4P3/4K3  b\t-  -", "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", ""},
+        // A square off the board is no move ("i2" was once read as a1).
+        {"position startpos moves a2a4 a7a5 i2a3", "rnbqkbnr/1ppppppp/8/p7/P7/8/1PPPPPPP/RNBQKBNR w KQkq a6 0 2",
+         "info string illegal move i2a3 (no such move in the position); the position is the one before it"},
     };
     for (const Case& c : cases) {
         UciSession s(std::string(c.commands) + "\nd\n");
@@ -358,7 +370,9 @@ TEST(ProtocolChoice, UciOnlyAsTheFirstLine) {
         bool uci;
     };
     const Case cases[] = {{"uci\nquit\n", true}, {"uci\r\nisready\r\n", true}, {" uci \nquit\n", true},
-                          {"xboard\nuci\nquit\n", false}, {"ucinewgame\n", false}, {"uci x\n", false}};
+                          {"xboard\nuci\nquit\n", false}, {"ucinewgame\n", false}, {"uci x\n", false},
+                          // The first line with a word in it chooses (a blank line once chose XBoard).
+                          {"\nuci\nquit\n", true}, {" \t\r\n\nuci\nquit\n", true}, {"\n\nxboard\n", false}};
     for (const Case& c : cases) {
         std::istringstream in(c.input);
         std::ostringstream out;
@@ -369,6 +383,18 @@ TEST(ProtocolChoice, UciOnlyAsTheFirstLine) {
         EXPECT_EQ(text.find("uciok") != std::string::npos, c.uci) << c.input;
         EXPECT_EQ(text.find("Unknown command") != std::string::npos, !c.uci) << c.input;
     }
+}
+
+// Blank lines before an XBoard command are answered as XBoard answers any
+// blank line.
+TEST(ProtocolChoice, BlankLinesBeforeXboardAreAnsweredInTurn) {
+    std::istringstream in("\n \nping 4\n\n");
+    std::ostringstream out;
+    Game game;
+    runSession(in, out, game);
+    const std::string text = out.str();
+    EXPECT_EQ(text.substr(text.find("reserved.\n\n") + 11),
+              "Unknown command: \nUnknown command:  \npong 4\nUnknown command: \n");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::vector<std::string> readUntilMove(EngineProcess& engine) {
 void handshake(EngineProcess& engine) {
     engine.send("xboard");
     engine.send("protover 2");
-    readUntil(engine, [](const std::string& l) { return l.rfind("feature ", 0) == 0; });
+    readUntil(engine, [](const std::string& l) { return l.ends_with("done=1"); });
 }
 
 const std::set<std::string> FIRST_MOVES{"d2d4", "g1f3", "e2e4", "c2c4", "g2g3", "a2a3"};
@@ -97,33 +97,73 @@ TEST(BookEndToEnd, ShortLineAfterA3IsReportedAndTheEngineSearches) {
     EXPECT_EQ(lines[3].size(), 9u) << lines[3];
 }
 
-TEST(BookEndToEnd, MovesFedInForceModeTurnTheBookOff) {
+// XBoard sends "force" before every game and feeds the moves so far: the
+// book follows them from the start position (it was once switched off by
+// "force" until "new", so XBoard games never saw a book move).
+TEST(BookEndToEnd, MovesFedInForceModeAreAnsweredFromTheBook) {
     EngineProcess engine;
     handshake(engine);
     engine.send("post");
-    // Fixed depth, then the timed path with no clock (one iteration).
+    // Fixed depth, then the timed path with no clock.
     engine.send("new");
     engine.send("sd 2");
     engine.send("force");
     engine.send("e2e4");
     engine.send("e7e5");
     engine.send("go");
-    auto lines = readUntilMove(engine);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(isThinkingLine(lines[0], 1)) << lines[0];
-    EXPECT_TRUE(isThinkingLine(lines[1], 2)) << lines[1];
+    expectBookMove(readUntilMove(engine), {"g1f3", "b1c3", "f2f4"});
 
     engine.send("new");
     engine.send("sd 0");
     engine.send("force");
     engine.send("d2d4");
     engine.send("go");
-    lines = readUntilMove(engine);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_TRUE(isThinkingLine(lines[0], 1)) << lines[0];
+    expectBookMove(readUntilMove(engine), {"d7d5", "d7d6", "e7e6", "f7f5", "g7g6", "g8f6"});
 
-    // "new" turns the book on again.
+    // As XBoard starts a game with the engine as White.
     engine.send("new");
+    engine.send("force");
+    engine.send("go");
+    expectBookMove(readUntilMove(engine), FIRST_MOVES);
+}
+
+// "option Book=0" (the check box of the feature line) switches the book off
+// for the games that follow, "option Book=1" on again.
+TEST(BookEndToEnd, TheBookOptionSwitchesTheBook) {
+    EngineProcess engine;
+    handshake(engine);
+    engine.send("post");
+    engine.send("sd 1");
+    engine.send("option Book=0");
+    for (int game = 0; game < 2; ++game) {
+        engine.send("new");
+        engine.send("e2e4");
+        const auto lines = readUntilMove(engine);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(isThinkingLine(lines[0], 1)) << lines[0];
+    }
+    engine.send("option Book=1");
+    engine.send("new");
+    engine.send("e2e4");
+    expectBookMove(readUntilMove(engine), REPLIES_TO_E4);
+}
+
+// A set-up turns the book off until "new", "force" or not.
+TEST(BookEndToEnd, ASetUpTurnsTheBookOffUntilNew) {
+    EngineProcess engine;
+    handshake(engine);
+    engine.send("post");
+    engine.send("sd 1");
+    engine.send("new");
+    engine.send("force");
+    engine.send("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    engine.send("force");
+    engine.send("go");
+    const auto lines = readUntilMove(engine);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(isThinkingLine(lines[0], 1)) << lines[0];
+    engine.send("new");
+    engine.send("force");
     engine.send("go");
     expectBookMove(readUntilMove(engine), FIRST_MOVES);
 }

@@ -18,6 +18,7 @@
 namespace kestrova::testing {
 namespace {
 
+const std::string OPTION_FEATURE = "feature option=\"Book -check 1\"";
 const std::string FEATURE = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1";
 
 struct Thinking {
@@ -94,6 +95,7 @@ TEST(EnginePlay, FixedDepthPostsOneLinePerDepthThenMoves) {
     EXPECT_EQ(engine.readLine(), "move " + lastFirstMove);
     // Nothing else follows: the next reply is the one to the next command.
     ASSERT_TRUE(engine.send("protover 2"));
+    EXPECT_EQ(engine.readLine(), OPTION_FEATURE);
     EXPECT_EQ(engine.readLine(), FEATURE);
 }
 
@@ -107,6 +109,7 @@ TEST(EnginePlay, HintNamesAMoveAndPlaysNothing) {
     // White is still to move and the hinted move is one of its moves.
     ASSERT_TRUE(engine.send(hint->substr(6)));
     ASSERT_TRUE(engine.send("protover 2"));
+    EXPECT_EQ(engine.readLine(), OPTION_FEATURE);
     EXPECT_EQ(engine.readLine(), FEATURE);
 }
 
@@ -120,6 +123,7 @@ TEST(EnginePlay, WithoutClockValuesOnlyDepthOneIsSearched) {
     EXPECT_EQ(thinking.depth, 1) << *line;
     EXPECT_EQ(engine.readLine(), "move " + thinking.firstMove);
     ASSERT_TRUE(engine.send("protover 2"));
+    EXPECT_EQ(engine.readLine(), OPTION_FEATURE);
     EXPECT_EQ(engine.readLine(), FEATURE);
 }
 
@@ -128,8 +132,7 @@ TEST(EnginePlay, WithoutClockValuesOnlyDepthOneIsSearched) {
 class GameMirror {
    public:
     explicit GameMirror(const char* fen) {
-        std::ostringstream ignored;
-        EXPECT_TRUE(setupFromFen(fen, *board_, ignored));
+        EXPECT_TRUE(setupFromFen(fen, *board_));
         refresh();
     }
 
@@ -194,6 +197,7 @@ TEST(EnginePlay, WholeTimedGameWithinTheClock) {
     EngineProcess engine;
     skipBanner(engine);
     ASSERT_TRUE(sendLines(engine, {"xboard", "protover 2"}));
+    ASSERT_EQ(engine.readLine(), OPTION_FEATURE);
     ASSERT_EQ(engine.readLine(), FEATURE);
     ASSERT_TRUE(sendLines(engine, {"new", "force", std::string("setboard ") + start, "level 40 5 0", "nopost"}));
 

@@ -46,6 +46,11 @@ inline const std::string BANNER =
     "All rights reserved.\n"
     "\n";
 
+// The answer to "protover 2": the option lines, then the line that ends with done=1.
+inline const std::string FEATURE_LINES =
+    "feature option=\"Book -check 1\"\n"
+    "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n";
+
 // In the child after fork: becomes the program with the arguments.
 [[noreturn]] inline void execProgram(const char* program, std::vector<std::string>& arguments) {
     std::vector<char*> argv{const_cast<char*>(program)};

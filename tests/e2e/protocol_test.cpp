@@ -14,14 +14,14 @@ namespace {
 
 TEST(Protocol, BannerThenSilentXboardThenFeatureLine) {
     EXPECT_EQ(runEngine("xboard\nprotover 2\nquit\n"),
-              BANNER + "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n");
+              BANNER + FEATURE_LINES);
 }
 
 TEST(Protocol, EndOfInputEndsTheProgramLikeQuit) {
     EXPECT_EQ(runEngine(""), BANNER);
     // A last line without terminator is still carried out.
     EXPECT_EQ(runEngine("xboard\nprotover 2"),
-              BANNER + "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n");
+              BANNER + FEATURE_LINES);
 }
 
 TEST(Protocol, QuitEndsAtOnceWhateverFollows) {
@@ -34,6 +34,7 @@ TEST(Protocol, SigintIsIgnored) {
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(engine.readLine());
     ASSERT_EQ(::kill(engine.pid(), SIGINT), 0);
     ASSERT_TRUE(engine.send("protover 2"));
+    EXPECT_EQ(engine.readLine(), "feature option=\"Book -check 1\"");
     EXPECT_EQ(engine.readLine(), "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1");
     ASSERT_EQ(::kill(engine.pid(), SIGINT), 0);
     ASSERT_TRUE(engine.send("quit"));
@@ -66,6 +67,13 @@ TEST(Protocol, LinesThatAreNoCommandAndNoMoveAreUnknown) {
     // Nothing changed: the initial position still takes e2e4.
     input += "force\ne2e4\n";
     EXPECT_EQ(runEngine(input), expected);
+}
+
+// A move's squares are a-h and 1-8: "i2a3" was once read as a1a3, the
+// file past h running into the next row.
+TEST(Protocol, SquaresOffTheBoardAreNoMove) {
+    EXPECT_EQ(runEngine("force\na2a4\na7a5\ni2a3\na1i3\na1a3\n"),
+              BANNER + "Unknown command: i2a3\nUnknown command: a1i3\n");
 }
 
 // "ping N" is answered "pong N" once every command before it is carried out:
@@ -150,7 +158,7 @@ TEST(Protocol, HandingOverTheMoveNeverCapturesAKing) {
 }
 
 TEST(Protocol, LineTerminatorsAreCrLfLfOrLoneCr) {
-    const std::string feature = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n";
+    const std::string feature = FEATURE_LINES;
     EXPECT_EQ(runEngine("protover 2\r\nprotover 2\rprotover 2\n\r\n"),
               BANNER + feature + feature + feature + "Unknown command: \n");
     // Only the terminator is removed.
@@ -185,12 +193,12 @@ TEST(Protocol, HugeLinesAndBinaryGarbageAreAnsweredAndForgotten) {
     const std::string kept(64 * 1024, 'x');
     EXPECT_EQ(output, BANNER + "Unknown command: " + kept + "\nUnknown command: setboard " +
                           kept.substr(9) +
-                          "\nfeature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n");
+                          "\n" + FEATURE_LINES);
 
     std::string garbage;
     for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
     const std::string afterGarbage = runEngine("force\n" + garbage + "\nsetboard " + garbage + "\nforce\nprotover 2\n");
-    const std::string feature = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n";
+    const std::string feature = FEATURE_LINES;
     ASSERT_GE(afterGarbage.size(), feature.size());
     EXPECT_EQ(afterGarbage.substr(afterGarbage.size() - feature.size()), feature);
 }

@@ -48,10 +48,12 @@ TEST(Setboard, FieldsOfAnAcceptedPosition) {
          "Unknown command: d5e6\n"},
         {"en passant with its victim", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", "d5e6\n", ""},
         {"ten knights fit", "4k3/8/8/8/8/NNNNNNNN/NN6/4K3 w - - 0 1", "a3b5\n", ""},
-        // A row of nine squares is reported and the set-up goes on: its ninth
-        // man is skipped as if it were the separator, and the '/' after it
-        // counts as a step of -1 in the next row, which puts the king on d1.
-        {"nine-square row", "4k3/8/8/8/8/8/PPPPPPPPP/4K4 w - - 0 1", "d1c1\n", "Bad FEN!\n"},
+        // Any run of spaces and tabs parts the fields, two spaces after
+        // "setboard" too (that was once refused).
+        {"two spaces after setboard", " 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4\n", ""},
+        {"tabs and runs of spaces", "4k3/8/8/8/8/8/4P3/4K3\tb  -\t\t-   0 1", "e2e4\ne8d8\n",
+         "Unknown command: e2e4\n"},
+        {"no counters", "4k3/8/8/8/8/8/4P3/4K3 w - -", "e2e4\n", ""},
     };
     for (const FenCase& c : cases) {
         const std::string input = std::string("force\nsetboard ") + c.fen + "\n" + c.probes;
@@ -75,7 +77,14 @@ TEST(Setboard, UnplayablePositionsAreRefused) {
         {"nine pawns", "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "", ""},
         {"more promoted men than pawns gone", "r2nNNNN/NNNNqb2/4pr2/2r5/KQP5/pppppppk/8/1RNBQ3 b - - 0 1", "", ""},
         {"side not to move in check", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "", ""},
-        {"placement before the first square", " 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "", ""},
+        // Malformed text, once read as something else.
+        {"nine rows", "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", "", ""},
+        {"a row of seven squares", "4k3/8/8/8/8/8/4P3/4K2 w - - 0 1", "", ""},
+        {"a row of nine squares", "4k3/8/8/8/8/8/PPPPPPPPP/4K3 w - - 0 1", "", ""},
+        {"an unknown piece letter", "4k3/8/8/8/8/8/4P3/3XK3 w - - 0 1", "", ""},
+        {"side x", "4k3/8/8/8/8/8/4P3/4K3 x - - 0 1", "", ""},
+        {"castling letters not of KQkq", "r3k2r/8/8/8/8/8/4P3/R3K2R w KQx - 0 1", "", ""},
+        {"en passant off the board", "4k3/8/8/8/8/8/4P3/4K3 w - z9 0 1", "", ""},
         {"text ends before the side", "4k3/8/8/8/8/8/8/4K3", "", ""},
         {"text ends after the separator", "4k3/8/8/8/8/8/8/4K3 ", "", ""},
         {"text ends inside the placement", "4k3/8/8", "", ""},

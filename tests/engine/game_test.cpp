@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
+#include <string_view>
 
 #include "support/board_checks.h"
 
@@ -24,7 +24,6 @@ struct NoReporter : SearchReporter {
 struct GameTest : ::testing::Test {
     std::unique_ptr<Game> game = std::make_unique<Game>(std::make_unique<OpeningBook>([] { return 0.0; }));
     NoReporter reporter;
-    std::ostringstream out;
 
     GameTest() {
         clockReads = 0;
@@ -40,7 +39,7 @@ TEST_F(GameTest, BookMoveIsChosenWithoutSearching) {
         game->maxDepth = depth;
         game->search.nodeCount = 12345;
         game->search.historyTable[1][2] = 7;
-        const SearchResult chosen = game->chooseMove(reporter, out);
+        const SearchResult chosen = game->chooseMove(reporter);
         EXPECT_TRUE(chosen.fromBook);
         EXPECT_EQ(chosen.bestMove.moveText(), "g1f3");  // the first candidate seen
         EXPECT_EQ(clockReads, 0u);
@@ -50,14 +49,14 @@ TEST_F(GameTest, BookMoveIsChosenWithoutSearching) {
     }
     // With the book off the search runs and reports.
     game->useBook = false;
-    const SearchResult searched = game->chooseMove(reporter, out);
+    const SearchResult searched = game->chooseMove(reporter);
     EXPECT_FALSE(searched.fromBook);
     EXPECT_EQ(searched.depth, 3);
     EXPECT_EQ(reporter.iterations, 3);
     EXPECT_EQ(game->search.historyTable[1][2], 0);
     // Posting off: nothing reported.
     game->post = false;
-    game->chooseMove(reporter, out);
+    game->chooseMove(reporter);
     EXPECT_EQ(reporter.iterations, 3);
 }
 
@@ -75,7 +74,7 @@ TEST_F(GameTest, NewGameForgetsThePredictionsAndTheControl) {
     EXPECT_TRUE(game->useBook);
 
     game->search.depthTimed[3] = true;
-    EXPECT_TRUE(game->setUp("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", out));
+    EXPECT_TRUE(game->setUp("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
     EXPECT_FALSE(game->search.depthTimed[3]);
     EXPECT_FALSE(game->useBook);
 }
@@ -86,6 +85,14 @@ TEST_F(GameTest, MovesArePlayedCountedAndTakenBack) {
     EXPECT_EQ(game->playMoveText("e2e4"), Game::MoveInput::PLAYED);
     EXPECT_EQ(game->playMoveText("e2e4"), Game::MoveInput::UNKNOWN);
     EXPECT_EQ(game->playMoveText("e7"), Game::MoveInput::UNKNOWN);
+    // Squares off the board are no move; "i2" was once read as a1, the file
+    // past h running into the next row.
+    for (const char* text : {"a7a5", "a2a4", "h7h6"}) ASSERT_EQ(game->playMoveText(text), Game::MoveInput::PLAYED);
+    for (const char* text : {"i2a3", "a1i3", "a0a3", "a9a3", "A1A3", "`1a3"}) {
+        EXPECT_EQ(game->playMoveText(text), Game::MoveInput::UNKNOWN) << text;
+    }
+    EXPECT_EQ(game->playMoveText("a1a3"), Game::MoveInput::PLAYED);
+    game->takeBack(4);
     EXPECT_EQ(game->clock.movesInControl, 0);  // only the engine's own moves count
 
     Move reply;
@@ -111,21 +118,22 @@ TEST_F(GameTest, MovesArePlayedCountedAndTakenBack) {
 // accepted position.
 TEST_F(GameTest, RefusedPositionIsNeverPlayedFrom) {
     game->computerSide = WHITE;
-    EXPECT_FALSE(game->setUp("4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", out));
-    EXPECT_EQ(out.str(), "Bad FEN!\n");
+    std::string_view complaint;
+    EXPECT_FALSE(game->setUp("4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", &complaint));
+    EXPECT_EQ(complaint, "more men than a game can have");
     EXPECT_TRUE(game->positionRefused());
     EXPECT_FALSE(game->enginesTurn());
-    EXPECT_TRUE(game->chooseMove(reporter, out).bestMove.isNone());
-    EXPECT_TRUE(game->chooseHint(reporter, out).bestMove.isNone());
+    EXPECT_TRUE(game->chooseMove(reporter).bestMove.isNone());
+    EXPECT_TRUE(game->chooseHint(reporter).bestMove.isNone());
     EXPECT_EQ(game->playMoveText("e2e4"), Game::MoveInput::ILLEGAL);
     EXPECT_EQ(game->playMoveText("xyzw"), Game::MoveInput::UNKNOWN);
     EXPECT_EQ(game->board.undoCount, 0);
     EXPECT_EQ(clockReads, 0u);
 
-    EXPECT_TRUE(game->setUp("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", out));
+    EXPECT_TRUE(game->setUp("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
     EXPECT_FALSE(game->positionRefused());
     EXPECT_EQ(game->playMoveText("e2e4"), Game::MoveInput::PLAYED);
-    game->setUp("", out);
+    game->setUp("");
     EXPECT_TRUE(game->positionRefused());
     game->newGame();
     EXPECT_FALSE(game->positionRefused());

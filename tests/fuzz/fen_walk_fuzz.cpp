@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string_view>
 
 #include "board/board.h"
@@ -108,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // leaves nothing of the last input that the walk could see.
     static Board* const board = new Board();
     board->newGame();
-    std::ostringstream messages;
-    setupFromFen(fen, *board, messages);
+    setupFromFen(fen, *board);
     checkConsistent(*board);
 
     // The positions before each move of the walk, to compare after its take-back.

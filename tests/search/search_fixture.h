@@ -48,9 +48,7 @@ struct SearchFixture : ::testing::Test {
     void setPosition(const char* fen) {
         board->newGame();
         search->clearDepthTimed();
-        std::ostringstream reply;
-        ASSERT_TRUE(setupFromFen(fen, *board, reply)) << fen;
-        ASSERT_EQ(reply.str(), "") << fen;
+        ASSERT_TRUE(setupFromFen(fen, *board)) << fen;
         board->searchPly = 0;
         board->generateMoves();
         search->resetForSearch(*board);

@@ -264,7 +264,7 @@ TEST_F(ThinkTest, EachSearchStartsFromClearedTables) {
     // Set up afresh (take-backs reorder the piece lists) and leave stale
     // history and a stale line behind: the search clears both itself.
     board->newGame();
-    ASSERT_TRUE(setupFromFen(INITIAL, *board, out));
+    ASSERT_TRUE(setupFromFen(INITIAL, *board));
     board->searchPly = 0;
     board->generateMoves();
     for (auto& row : search->historyTable) {

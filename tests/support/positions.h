@@ -16,10 +16,7 @@ namespace kestrova::testing {
 // A Board on the heap (it is large), set up from FEN when one is given.
 inline std::unique_ptr<Board> makeBoard(std::string_view fen = {}) {
     auto board = std::make_unique<Board>();
-    if (!fen.empty()) {
-        std::ostringstream messages;
-        setupFromFen(fen, *board, messages);
-    }
+    if (!fen.empty()) setupFromFen(fen, *board);
     board->searchPly = 0;
     board->generateMoves();
     return board;
