@@ -15,8 +15,9 @@ namespace {
 constexpr const char* USAGE =
     "usage: kestrova [bench [short | DEPTH] | perft DEPTH [FEN] | --help | --version]\n"
     "\n"
-    "Without arguments Kestrova plays chess over the XBoard protocol on its\n"
-    "standard input and output.\n"
+    "Without arguments Kestrova plays chess on its standard input and output,\n"
+    "over the XBoard protocol, or over UCI when the first line it reads is\n"
+    "\"uci\".\n"
     "\n"
     "  bench [short | DEPTH]  search the bench positions to a fixed depth (6 by\n"
     "                         default, 4 for short, up to 40) and print the nodes\n"
@@ -28,15 +29,26 @@ constexpr const char* USAGE =
     "\n"
     "See kestrova(6).\n";
 
-int usageError(std::ostream& err) {
-    err << USAGE;
+// What was wrong, then the usage.
+int usageError(std::ostream& err, const std::string& what) {
+    err << "kestrova: " << what << "\n" << USAGE;
     return 2;
 }
 
+std::string quoted(std::string_view argument) {
+    std::string text(1, '\'');
+    text.append(argument);
+    text.push_back('\'');
+    return text;
+}
+
 int runBenchCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    if (argc > 3) return usageError(err);
+    if (argc > 3) return usageError(err, "bench takes one argument at most, not " + quoted(argv[3]));
     const std::optional<int> depth = argc == 3 ? bench::benchDepthFromArgument(argv[2]) : bench::DEFAULT_DEPTH;
-    if (!depth) return usageError(err);
+    if (!depth) {
+        return usageError(err, "bench takes short or a depth from 1 to " + std::to_string(bench::MAX_DEPTH) +
+                                   ", not " + quoted(argv[2]));
+    }
     const std::optional<bench::BenchResult> result = bench::printBench(*depth, out, err);
     if (!result) return 1;
     out << result->totalNodes << " nodes " << result->nodesPerSecond() << " nps\n" << std::flush;
@@ -44,28 +56,30 @@ int runBenchCommand(int argc, const char* const* argv, std::ostream& out, std::o
 }
 
 int runPerftCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    const std::optional<int> depth = argc > 2 ? perftDepthFromArgument(argv[2]) : std::nullopt;
-    if (!depth) return usageError(err);
+    const std::string depths = "a depth from 1 to " + std::to_string(MAX_PERFT_DEPTH);
+    if (argc < 3) return usageError(err, "perft needs " + depths);
+    const std::optional<int> depth = perftDepthFromArgument(argv[2]);
+    if (!depth) return usageError(err, "perft takes " + depths + ", not " + quoted(argv[2]));
     return printPerft(PerftReport::TOTAL, *depth, fenFromArguments(argc - 3, argv + 3), out, err);
 }
 
 }  // namespace
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    if (argc < 2) return usageError(err);
+    if (argc < 2) return usageError(err, "no argument");
     const std::string_view command = argv[1];
     if (command == "bench") return runBenchCommand(argc, argv, out, err);
     if (command == "perft") return runPerftCommand(argc, argv, out, err);
-    if (argc > 2) return usageError(err);
-    if (command == "-h" || command == "--help") {
-        out << USAGE;
+    if (command == "-h" || command == "--help" || command == "--version") {
+        if (argc > 2) return usageError(err, std::string(command) + " takes no argument, not " + quoted(argv[2]));
+        if (command == "--version") {
+            out << "Kestrova " KESTROVA_VERSION "\n";
+        } else {
+            out << USAGE;
+        }
         return 0;
     }
-    if (command == "--version") {
-        out << "Kestrova " KESTROVA_VERSION "\n";
-        return 0;
-    }
-    return usageError(err);
+    return usageError(err, "unknown argument " + quoted(command));
 }
 
 }  // namespace kestrova

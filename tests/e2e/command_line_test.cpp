@@ -19,7 +19,7 @@ TEST(CommandLine, HelpGoesToStandardOutput) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("usage: kestrova [bench", 0), 0u) << help.out;
-    for (const char* word : {"bench", "perft", "--version", "XBoard"}) {
+    for (const char* word : {"bench", "perft", "--version", "XBoard", "UCI"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     const ProgramRun shortHelp = runWithArguments({"-h"});
@@ -34,21 +34,73 @@ TEST(CommandLine, Version) {
     EXPECT_EQ(run.err, "");
 }
 
-TEST(CommandLine, UnknownOrMalformedArgumentsPrintTheUsageOnStandardError) {
+// What was wrong comes first (the usage alone once left the user guessing).
+TEST(CommandLine, UnknownOrMalformedArgumentsSayWhatWasWrongThenTheUsage) {
     const std::string usage = runWithArguments({"--help"}).out;
-    const Arguments cases[] = {
-        {"--verbose"}, {"-"}, {""}, {"xboard"}, {"--help", "bench"}, {"--version", "1"},
-        {"bench", "0"}, {"bench", "41"}, {"bench", "deep"}, {"bench", "4", "5"}, {"bench", "-3"},
-        {"perft"}, {"perft", "x"}, {"perft", "0"}, {"perft", "21"}, {"perft", "3x"},
+    struct Case {
+        Arguments arguments;
+        const char* what;
     };
-    for (const Arguments& arguments : cases) {
+    const Case cases[] = {
+        {{"--verbose"}, "unknown argument '--verbose'"},
+        {{"-"}, "unknown argument '-'"},
+        {{""}, "unknown argument ''"},
+        {{"xboard"}, "unknown argument 'xboard'"},
+        {{"--help", "bench"}, "--help takes no argument, not 'bench'"},
+        {{"--version", "1"}, "--version takes no argument, not '1'"},
+        {{"bench", "0"}, "bench takes short or a depth from 1 to 40, not '0'"},
+        {{"bench", "41"}, "bench takes short or a depth from 1 to 40, not '41'"},
+        {{"bench", "deep"}, "bench takes short or a depth from 1 to 40, not 'deep'"},
+        {{"bench", "4", "5"}, "bench takes one argument at most, not '5'"},
+        {{"bench", "-3"}, "bench takes short or a depth from 1 to 40, not '-3'"},
+        {{"perft"}, "perft needs a depth from 1 to 20"},
+        {{"perft", "x"}, "perft takes a depth from 1 to 20, not 'x'"},
+        {{"perft", "0"}, "perft takes a depth from 1 to 20, not '0'"},
+        {{"perft", "21"}, "perft takes a depth from 1 to 20, not '21'"},
+        {{"perft", "3x"}, "perft takes a depth from 1 to 20, not '3x'"},
+    };
+    for (const Case& c : cases) {
         std::string shown;
-        for (const std::string& a : arguments) shown += "'" + a + "' ";
+        for (const std::string& a : c.arguments) shown += "'" + a + "' ";
         SCOPED_TRACE(shown);
-        const ProgramRun run = runWithArguments(arguments);
+        const ProgramRun run = runWithArguments(c.arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, usage);
+        EXPECT_EQ(run.err, "kestrova: " + std::string(c.what) + "\n" + usage);
+    }
+}
+
+// The two tools: --help prints the usage and succeeds; a bad argument is
+// named before the usage (once the usage line came alone).
+TEST(CommandLine, ToolsPrintTheirUsageOnHelpAndSayWhatWasWrong) {
+    struct Case {
+        const char* program;
+        Arguments arguments;
+        const char* what;
+    };
+    const Case cases[] = {
+        {KESTROVA_BENCH_BINARY, {"deep"}, "kestrova-bench: short or a depth from 1 to 40, not 'deep'"},
+        {KESTROVA_BENCH_BINARY, {"4", "5"}, "kestrova-bench: one argument at most, not '5'"},
+        {KESTROVA_PERFT_BINARY, {}, "kestrova-perft: perft or divide first"},
+        {KESTROVA_PERFT_BINARY, {"count", "3"}, "kestrova-perft: perft or divide, not 'count'"},
+        {KESTROVA_PERFT_BINARY, {"divide"}, "kestrova-perft: divide needs a depth from 1 to 20"},
+        {KESTROVA_PERFT_BINARY, {"perft", "21"}, "kestrova-perft: perft takes a depth from 1 to 20, not '21'"},
+        {KESTROVA_PERFT_BINARY, {"--help", "x"}, "kestrova-perft: perft or divide, not '--help'"},
+    };
+    for (const char* program : {KESTROVA_BENCH_BINARY, KESTROVA_PERFT_BINARY}) {
+        SCOPED_TRACE(program);
+        const ProgramRun help = runWithArguments({"--help"}, 60000, program);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind("usage: kestrova-", 0), 0u) << help.out;
+        EXPECT_EQ(runWithArguments({"-h"}, 60000, program).out, help.out);
+        for (const Case& c : cases) {
+            if (c.program != program) continue;
+            const ProgramRun run = runWithArguments(c.arguments, 60000, program);
+            EXPECT_EQ(run.exitCode, 2) << c.what;
+            EXPECT_EQ(run.out, "") << c.what;
+            EXPECT_EQ(run.err, std::string(c.what) + "\n" + help.out);
+        }
     }
 }
 

@@ -245,9 +245,10 @@ struct ProgramRun {
     int exitCode = -1;  // -1 unless it exited normally
 };
 
-// Runs the engine with the arguments, its input empty, and collects both of
-// its output streams apart until it exits.
-inline ProgramRun runWithArguments(std::vector<std::string> arguments, int timeoutMillis = 60000) {
+// Runs the engine (or another program) with the arguments, its input empty,
+// and collects both of its output streams apart until it exits.
+inline ProgramRun runWithArguments(std::vector<std::string> arguments, int timeoutMillis = 60000,
+                                   const char* program = KESTROVA_BINARY) {
     int out[2];
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -258,7 +259,7 @@ inline ProgramRun runWithArguments(std::vector<std::string> arguments, int timeo
         ::dup2(null, STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
-        execProgram(KESTROVA_BINARY, arguments);
+        execProgram(program, arguments);
     }
     ::close(out[1]);
     ::close(err[1]);
