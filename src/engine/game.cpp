@@ -108,7 +108,8 @@ void Game::takeBack(int moves) {
 }
 
 void Game::handMoveTo(int side) {
-    if (board.undoCount > 0 || side != board.sideToMove) useBook = false;
+    // The book reads the game from the moves made since the start position.
+    if (board.undoCount > 0) useBook = false;
     board.sideToMove = side;
     board.otherSide = side ^ 1;
     board.searchPly = 0;

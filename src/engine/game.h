@@ -50,7 +50,7 @@ class Game {
     // Takes back the last moves, if the history holds that many.
     void takeBack(int moves);
     // Gives the move to a side, forgetting the moves before; the book, which
-    // follows those moves, is off unless nothing changed.
+    // follows those moves, is off when there were any.
     void handMoveTo(int side);
 
     bool enginesTurn() const { return board.sideToMove == computerSide && !refused; }

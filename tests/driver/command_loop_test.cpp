@@ -132,9 +132,9 @@ TEST(CommandLoop, MalformedValuesAreAnsweredAndChangeNothing) {
 
 // The book follows the game from the start position: "force" leaves it on
 // (it once switched it off until "new", so XBoard, which sends "force"
-// before every game, never got a book move); a set-up or a hand-over that
-// changes the position switches it off until "new"; the Book option is the
-// user's own switch.
+// before every game, never got a book move); a set-up, or a hand-over that
+// forgets moves, switches it off until "new"; the Book option is the user's
+// own switch.
 TEST(CommandLoop, SideAndBookCommands) {
     struct Case {
         const char* input;
@@ -148,7 +148,9 @@ TEST(CommandLoop, SideAndBookCommands) {
         {"force\nnew", BLACK, true, true},
         {"force\nwhite", BLACK, true, true},
         {"force\ne2e4\nwhite", BLACK, false, true},
-        {"black", WHITE, false, true},
+        // XBoard sends "black" and "white" before "go" at the start.
+        {"black", WHITE, true, true},
+        {"black\nwhite", BLACK, true, true},
         {"force\ngo\nforce", EMPTY, true, true},
         {"new\nforce\nsetboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1", EMPTY, false, true},
         {"setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1", EMPTY, false, true},

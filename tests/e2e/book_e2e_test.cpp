@@ -120,11 +120,14 @@ TEST(BookEndToEnd, MovesFedInForceModeAreAnsweredFromTheBook) {
     engine.send("go");
     expectBookMove(readUntilMove(engine), {"d7d5", "d7d6", "e7e6", "f7f5", "g7g6", "g8f6"});
 
-    // As XBoard starts a game with the engine as White.
-    engine.send("new");
-    engine.send("force");
-    engine.send("go");
-    expectBookMove(readUntilMove(engine), FIRST_MOVES);
+    // As XBoard starts a game with the engine as White (from its debug log).
+    for (const char* line : {"new", "force", "computer", "black", "time 500", "otim 500", "white", "go"}) {
+        engine.send(line);
+    }
+    const auto lines = readUntilMove(engine);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Unknown command: computer");
+    EXPECT_TRUE(FIRST_MOVES.count(lines[1].substr(5))) << lines[1];
 }
 
 // "option Book=0" (the check box of the feature line) switches the book off
