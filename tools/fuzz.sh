@@ -5,7 +5,7 @@
 #
 # usage: tools/fuzz.sh [SECONDS [TARGET...]]
 #   SECONDS  how long each target runs (default 60)
-#   TARGET   fen_walk, xboard_loop or parsers (default all three)
+#   TARGET   fen_walk, xboard_loop, uci_loop or parsers (default all four)
 # FUZZ_PARALLEL=1 runs the targets side by side, one core each.
 #
 # Each target's working corpus is kept in build-fuzz/corpus/TARGET, so a
