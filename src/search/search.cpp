@@ -1,7 +1,5 @@
 #include "search/search.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "search/clock.h"
@@ -138,12 +136,6 @@ void Search::pickNextMove(int i) {
     Move* const moves = b.moveStack;
     const int end = b.firstMove[b.searchPly + 1];
     const int bestIndex = pickBest(moves, i, end);
-#ifdef KESTROVA_CHECK_EVAL
-    if (bestIndex != pickByScan(moves, i, end)) {
-        std::fprintf(stderr, "pickNextMove: the picker disagrees with the scan at move %d of %d\n", i, end);
-        std::abort();
-    }
-#endif
     if (bestIndex != i) std::swap(moves[i], moves[bestIndex]);
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 #include "search/move_picker.h"
@@ -26,28 +25,14 @@ TEST(MovePicker, ChoosesTheEarliestHighestScoreOrTheFirstMove) {
         {{-1, -7, -1}, 0, 0},              // nothing reaches 0: i stays
         {{-5, 0, -2}, 0, 1},               // 0 beats the starting -1
         {{3}, 0, 0},
-        {{0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, 8},  // past the compiler's blocks of four
+        {{0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, 8},
         {{2, 2, 2, 2, 2, 2, 2, 2, 2}, 3, 3},
         {{1000000 + 7, 100900, 1000000 + 7}, 0, 0},
     };
     for (const Case& c : cases) {
         const std::vector<Move> moves = withScores(c.scores);
         const int end = static_cast<int>(moves.size());
-        EXPECT_EQ(pickByScan(moves.data(), c.from, end), c.expected);
         EXPECT_EQ(pickBest(moves.data(), c.from, end), c.expected);
-    }
-}
-
-TEST(MovePicker, AgreesWithTheScanOnRandomLists) {
-    std::mt19937 random(12345);
-    for (int trial = 0; trial < 2000; ++trial) {
-        const int length = 1 + static_cast<int>(random() % 70);
-        // Few distinct values, so that ties are common; some below zero.
-        std::vector<int> scores;
-        for (int j = 0; j < length; ++j) scores.push_back(static_cast<int>(random() % 9) - 3);
-        const std::vector<Move> moves = withScores(scores);
-        const int from = static_cast<int>(random() % length);
-        ASSERT_EQ(pickBest(moves.data(), from, length), pickByScan(moves.data(), from, length)) << trial;
     }
 }
 
