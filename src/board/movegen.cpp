@@ -73,8 +73,6 @@ static void generate(Board& b, const HistoryTable& history) {
         const int file = s & 7;
         const int ahead = s + pawnStep;
         const bool lastRow = side == WHITE ? ahead <= 7 : ahead >= 56;
-        // The squares from which an enemy pawn would hit s are the ones this
-        // pawn hits.
         if (Captures && !(takers & (std::uint64_t{1} << s))) continue;
         auto pawnCapture = [&](int to) {
             if (!lastRow) {
@@ -105,10 +103,9 @@ static void generate(Board& b, const HistoryTable& history) {
     }
 
     // Sliders walk their rays nearest square first. Captures need only the
-    // first man on each ray: the lowest square on a ray of rising square
-    // numbers, the highest on the others.
-    // The reach of the slider as a whole comes first: most have nothing to
-    // take. A ray holds at most one of the men it can take.
+    // first man on each ray, found from the slider's whole reach, which is
+    // tested first: most have nothing to take. A ray holds at most one man
+    // of the reach.
     auto slideCaptures = [&](int from, const std::uint64_t (&rays)[4], std::uint64_t targets, int mover) {
         if (!targets) return;
         for (const std::uint64_t ray : rays) {
