@@ -1,8 +1,13 @@
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "board/attacks.h"
 #include "board/board.h"
 #include "board/board_tables.h"
+#include "board/movegen_reference.h"
 
 namespace kestrova {
 
@@ -12,6 +17,11 @@ namespace {
 constexpr int CAPTURE_BASE = 100000;
 constexpr int PAWN_CAPTURE_BASE = 99900;
 constexpr int promotionScore[5] = {0, 100300, 100300, 100500, 100900};
+
+constexpr std::uint64_t FILE_A = 0x0101010101010101ULL;
+constexpr std::uint64_t FILE_H = FILE_A << 7;
+constexpr std::uint64_t ROW_7 = 0xffULL << 8;   // White's pawns one step from promoting
+constexpr std::uint64_t ROW_2 = 0xffULL << 48;  // Black's
 
 // Appends to the slice of one ply.
 struct MoveWriter {
@@ -52,14 +62,18 @@ static void generate(Board& b, const HistoryTable& history) {
     const int pawnStep = side == WHITE ? -8 : 8;
     const int leftTarget = side == WHITE ? -9 : 7;   // towards the a-file
     const int rightTarget = side == WHITE ? -7 : 9;  // towards the h-file
-    for (int i = 0; i < lists.counts[side][PAWN]; ++i) {
+    // The captures variant looks only at pawns that can take or promote:
+    // often there are none.
+    const std::uint64_t pawns = b.pieceBits[side][PAWN];
+    const std::uint64_t takers = side == WHITE ? (((enemy & ~FILE_H) << 9) | ((enemy & ~FILE_A) << 7) | ROW_7)
+                                               : (((enemy & ~FILE_A) >> 9) | ((enemy & ~FILE_H) >> 7) | ROW_2);
+    const int pawnCount = !Captures || (pawns & takers) ? lists.counts[side][PAWN] : 0;
+    for (int i = 0; i < pawnCount; ++i) {
         const int s = lists.squares[side][PAWN][i];
         const int file = s & 7;
         const int ahead = s + pawnStep;
         const bool lastRow = side == WHITE ? ahead <= 7 : ahead >= 56;
-        // The squares from which an enemy pawn would hit s are the ones this
-        // pawn hits.
-        if (Captures && !lastRow && !(b.pawnAttackerBits[xside][s] & enemy)) continue;
+        if (Captures && !(takers & (std::uint64_t{1} << s))) continue;
         auto pawnCapture = [&](int to) {
             if (!lastRow) {
                 w.add(s, to, MOVE_PAWN | MOVE_CAPTURE, PAWN_CAPTURE_BASE + 10 * pieceValue[piece[to]]);
@@ -89,14 +103,13 @@ static void generate(Board& b, const HistoryTable& history) {
     }
 
     // Sliders walk their rays nearest square first. Captures need only the
-    // first man on each ray: the lowest square on a ray of rising square
-    // numbers, the highest on the others.
-    auto slideCaptures = [&](int from, const std::uint64_t (&rays)[4], const bool (&rising)[4], int mover) {
-        for (int d = 0; d < 4; ++d) {
-            if (!(rays[d] & enemy)) continue;
-            const std::uint64_t men = rays[d] & b.occupied;
-            const int to = rising[d] ? std::countr_zero(men) : 63 - std::countl_zero(men);
-            if (enemy & (std::uint64_t{1} << to)) capture(from, to, mover);
+    // first man on each ray, found from the slider's whole reach, which is
+    // tested first: most have nothing to take. A ray holds at most one man
+    // of the reach.
+    auto slideCaptures = [&](int from, const std::uint64_t (&rays)[4], std::uint64_t targets, int mover) {
+        if (!targets) return;
+        for (const std::uint64_t ray : rays) {
+            if (targets & ray) capture(from, std::countr_zero(targets & ray), mover);
         }
     };
     auto slide = [&](int from, const int (&rays)[4][8], int mover, bool counted) {
@@ -135,7 +148,7 @@ static void generate(Board& b, const HistoryTable& history) {
     for (int i = 0; i < lists.counts[side][ROOK]; ++i) {
         const int s = lists.squares[side][ROOK][i];
         if (Captures) {
-            slideCaptures(s, b.rookRayBits[s], rookRayRises, ROOK);
+            slideCaptures(s, b.rookRayBits[s], rookAttacks(s, b.occupied) & enemy, ROOK);
         } else {
             slide(s, b.rookRays[s], ROOK, false);
         }
@@ -143,7 +156,7 @@ static void generate(Board& b, const HistoryTable& history) {
     for (int i = 0; i < lists.counts[side][BISHOP]; ++i) {
         const int s = lists.squares[side][BISHOP][i];
         if (Captures) {
-            slideCaptures(s, b.bishopRayBits[s], bishopRayRises, BISHOP);
+            slideCaptures(s, b.bishopRayBits[s], bishopAttacks(s, b.occupied) & enemy, BISHOP);
         } else {
             slide(s, b.bishopRays[s], BISHOP, true);
         }
@@ -159,8 +172,8 @@ static void generate(Board& b, const HistoryTable& history) {
     for (int i = 0; i < lists.counts[side][QUEEN]; ++i) {
         const int s = lists.squares[side][QUEEN][i];
         if (Captures) {
-            slideCaptures(s, b.rookRayBits[s], rookRayRises, QUEEN);
-            slideCaptures(s, b.bishopRayBits[s], bishopRayRises, QUEEN);
+            slideCaptures(s, b.rookRayBits[s], rookAttacks(s, b.occupied) & enemy, QUEEN);
+            slideCaptures(s, b.bishopRayBits[s], bishopAttacks(s, b.occupied) & enemy, QUEEN);
         } else {
             slide(s, b.rookRays[s], QUEEN, true);
             slide(s, b.bishopRays[s], QUEEN, true);
@@ -193,6 +206,18 @@ static void generate(Board& b, const HistoryTable& history) {
     }
 
     b.firstMove[ply + 1] = b.firstMove[ply] + w.count;
+#ifdef KESTROVA_CHECK_EVAL
+    {
+        Move reference[MAX_MOVES_PER_PLY];
+        int referenceMobility = 0;
+        const int count = referenceMoves(b, history, Captures, reference, referenceMobility);
+        if (count != w.count || std::memcmp(reference, w.moves, sizeof(Move) * static_cast<std::size_t>(count)) != 0 ||
+            (!Captures && referenceMobility != mobility)) {
+            std::fprintf(stderr, "generate: the move list differs from the reference's\n");
+            std::abort();
+        }
+    }
+#endif
     // The full list is made at nodes that may try many moves: knowing there
     // whether the side is in check spares most of the legality tests. The
     // root position can be changed by hand (the side to move, the undo

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "search/clock.h"
+#include "search/move_picker.h"
 
 namespace kestrova {
 
@@ -130,20 +131,11 @@ void Search::boostPvMove() {
 }
 
 // One selection step instead of a sort: a cut-off spares ordering the rest.
-// The earliest of equal scores wins, and nothing at -1 or below displaces i.
 void Search::pickNextMove(int i) {
     Board& b = *board;
     Move* const moves = b.moveStack;
     const int end = b.firstMove[b.searchPly + 1];
-    int bestIndex = i;
-    int bestScore = -1;
-    // Written without branches: the winner is unpredictable, a select is not.
-    for (int j = i; j < end; ++j) {
-        const int score = moves[j].score;
-        const bool better = score > bestScore;
-        bestScore = better ? score : bestScore;
-        bestIndex = better ? j : bestIndex;
-    }
+    const int bestIndex = pickBest(moves, i, end);
     if (bestIndex != i) std::swap(moves[i], moves[bestIndex]);
 }
 

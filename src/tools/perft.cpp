@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "board/fen.h"
+#include "tools/bitboard_perft.h"
 
 namespace kestrova {
 
@@ -40,14 +41,14 @@ int printPerft(PerftReport report, int depth, std::optional<std::string_view> fe
         for (int i = 0; i < board->firstMove[1]; ++i) {
             const Move move = board->moveStack[i];
             if (!board->makeMove(move)) continue;
-            const std::uint64_t nodes = depth > 1 ? perftCount(*board, depth - 1) : 1;
+            const std::uint64_t nodes = depth > 1 ? bitboardPerft(PerftPosition::of(*board), depth - 1) : 1;
             board->takeBack();
             out << move.moveText() << ": " << nodes << "\n" << std::flush;
             total += nodes;
         }
         out << "total: " << total << "\n";
     } else {
-        total = perftCount(*board, depth);
+        total = bitboardPerft(PerftPosition::of(*board), depth);
         out << "nodes: " << total << "\n";
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -11,7 +11,8 @@
 namespace kestrova {
 
 // Leaf positions of the legal move tree below the Board's position, counted
-// with the engine's own generator, make-move and take-back.
+// with the engine's own generator, make-move and take-back: the reference
+// that the tools' faster walk (bitboard_perft.h) is tested against.
 inline std::uint64_t perftCount(Board& board, int depth) {
     board.generateMoves();
     const int ply = board.searchPly;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/movegen_reference.h"
 #include "support/positions.h"
 
 namespace kestrova {
@@ -129,6 +130,66 @@ TEST(GenerateMoves, OrderIsPawnsRooksBishopsKnightsKingQueensThenCastling) {
         if (texts[i].rfind("a1", 0) == 0 && firstQueen == texts.size()) firstQueen = i;
     }
     EXPECT_LT(lastKing, firstQueen);
+}
+
+}  // namespace
+}  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+// At every node of perft walks, both generators give byte for byte the
+// lists (and the mobility) of the plain square-by-square reference, with
+// quiet moves scored from a history table full of distinct values.
+void compareWithReference(Board& board, const HistoryTable& history, int depth) {
+    const int ply = board.searchPly;
+    Move reference[MAX_MOVES_PER_PLY];
+    int mobility = -1;
+    for (const bool captures : {true, false}) {
+        if (captures) {
+            board.generateCaptures(history);
+        } else {
+            board.generateMoves(history);
+        }
+        const int count = referenceMoves(board, history, captures, reference, mobility);
+        const int first = board.firstMove[ply];
+        ASSERT_EQ(board.firstMove[ply + 1] - first, count) << (captures ? "captures" : "all moves");
+        for (int i = 0; i < count; ++i) {
+            const Move& made = board.moveStack[first + i];
+            ASSERT_TRUE(made.from == reference[i].from && made.to == reference[i].to &&
+                        made.promote == reference[i].promote && made.flags == reference[i].flags &&
+                        made.score == reference[i].score)
+                << i << ": " << made.moveText() << " against " << reference[i].moveText();
+        }
+        ASSERT_EQ(board.mobility[board.sideToMove], mobility);
+    }
+    if (depth == 0) return;
+    for (int i = board.firstMove[ply]; i < board.firstMove[ply + 1]; ++i) {
+        if (!board.makeMove(board.moveStack[i])) continue;
+        compareWithReference(board, history, depth - 1);
+        board.takeBack();
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(GenerateMoves, MatchesTheReferenceAlongPerftWalks) {
+    static HistoryTable history;
+    for (int from = 0; from < 64; ++from) {
+        for (int to = 0; to < 64; ++to) history[from][to] = (from * 131 + to * 71) % 997;
+    }
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    };
+    for (const char* fen : fens) {
+        auto board = makeBoard(fen);
+        compareWithReference(*board, history, 2);
+        if (::testing::Test::HasFatalFailure()) FAIL() << fen;
+    }
 }
 
 }  // namespace
