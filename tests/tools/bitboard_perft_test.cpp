@@ -83,8 +83,7 @@ TEST(BitboardPerft, AgreesWithTheEngineAtEveryNode) {
     };
     for (const char* fen : fens) {
         auto board = testing::makeBoard();
-        std::ostringstream messages;
-        ASSERT_TRUE(setupFromFen(fen, *board, messages)) << fen;
+        ASSERT_TRUE(setupFromFen(fen, *board)) << fen;
         compareBelow(*board, 3);
         if (::testing::Test::HasFailure()) FAIL() << fen;
     }
