@@ -44,7 +44,8 @@ struct TimeControl {
     SearchLimits limits() const;
 };
 
-// Held back from a fixed move time for reading, answering and the pipe.
+// Held back from a fixed move time for reading, answering and the pipe: a
+// twentieth of it, and never less than 50 ms.
 int moveTimeMarginMs(int moveTimeMs);
 
 }  // namespace kestrova

@@ -45,19 +45,23 @@ TEST(TimeControl, FixedMoveTimeLeavesAMarginAndEndsWithTheNextClock) {
     clock.setMoveTime(5000);
     EXPECT_EQ(clock.budgetMs(), 4750);
     EXPECT_EQ(clock.hardLimitMs(), 4750);
+    clock.setMoveTime(1000);
+    EXPECT_EQ(clock.budgetMs(), 950);  // at least 50 ms held back
+    EXPECT_TRUE(clock.limits().fixedMoveTime);
     clock.setMoveTime(100);
-    EXPECT_EQ(clock.budgetMs(), 80);  // at least 20 ms held back
-    clock.movesInControl = 17;        // nothing is carried from move to move
-    EXPECT_EQ(clock.budgetMs(), 80);
+    EXPECT_EQ(clock.budgetMs(), 50);
+    clock.movesInControl = 17;  // nothing is carried from move to move
+    EXPECT_EQ(clock.budgetMs(), 50);
 
     // The clock read back as the move time, as front ends send it before
     // every move of this mode, keeps it; any other clock ends it.
     clock.setTimeLeft(100);
     EXPECT_EQ(clock.moveTimeMs, 100);
-    EXPECT_EQ(clock.budgetMs(), 80);
+    EXPECT_EQ(clock.budgetMs(), 50);
     clock.setTimeLeft(3000);
     EXPECT_EQ(clock.moveTimeMs, 0);
     EXPECT_EQ(clock.budgetMs(), 100);
+    EXPECT_FALSE(clock.limits().fixedMoveTime);
     clock.setMoveTime(1000);
     clock.movesInControl = 0;
     clock.setLevel(40, 300000, 0);
