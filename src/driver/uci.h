@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/input_queue.h"
 #include "driver/line_reader.h"
 #include "driver/search_thread.h"
 #include "engine/game.h"
@@ -62,8 +63,9 @@ class Uci : private SearchReporter {
     // Sets up the given start (empty: the start position) and moves, all of
     // which must be playable; for putting back the last valid position.
     void replay(const std::string& fen, const std::vector<std::string>& moves);
-    // Lets the search under way end, or stops it when it is endless.
-    void finishSearch();
+    // Lets the search under way end, or stops it when it is endless; false
+    // when "quit" or the end of input came while it waited.
+    bool finishSearch();
     // Writes one line and flushes it; from either thread.
     void say(std::string_view text);
 
@@ -77,6 +79,8 @@ class Uci : private SearchReporter {
     std::vector<std::string> moves_;
     // The search under way ends only on "stop".
     bool endless_ = false;
+    // The queue of input lines while the loop runs.
+    InputQueue* input_ = nullptr;
     std::mutex outputMutex_;
     SearchThread searcher_;
 };

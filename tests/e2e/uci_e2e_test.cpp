@@ -180,13 +180,24 @@ struct Searched {
     std::string move;
 };
 
+// Each position's "go" is followed by a "ping" whose "pong" comes after the
+// move; only then does "force" follow, as a front end sends it.
 std::vector<Searched> xboardFixedDepth(int depth) {
-    std::string script = "xboard\nsd " + std::to_string(depth) + "\n";
+    EngineProcess engine;
+    EXPECT_TRUE(engine.send("xboard\nsd " + std::to_string(depth)));
+    std::string all;
     for (int i = 0; i < bench::benchPositionCount; ++i) {
-        script += "setboard " + std::string(bench::benchPositions[i].fen) + "\ngo\nforce\nping " + std::to_string(i) +
-                  "\n";
+        const std::string pong = "pong " + std::to_string(i);
+        EXPECT_TRUE(engine.send("setboard " + std::string(bench::benchPositions[i].fen) + "\ngo\nping " +
+                                std::to_string(i)));
+        for (std::optional<std::string> line; (line = engine.readLine(600000));) {
+            all += *line + "\n";
+            if (*line == pong) break;
+        }
+        EXPECT_TRUE(engine.send("force"));
     }
-    std::istringstream output(runEngine(script + "quit\n", 600000));
+    EXPECT_TRUE(engine.send("quit"));
+    std::istringstream output(all);
     std::vector<Searched> result(bench::benchPositionCount);
     Searched current;
     for (std::string line; std::getline(output, line);) {
