@@ -35,7 +35,7 @@ bool TimeControl::isSet() const {
     return moveTimeMs != 0 || timeLeftMs != 0 || movesPerControl != 0 || incrementMs != 0;
 }
 
-int moveTimeMarginMs(int moveTimeMs) { return std::max(moveTimeMs / 20, 50); }
+int moveTimeMarginMs(int moveTimeMs) { return std::max(moveTimeMs / 20, 50) + 20; }
 
 // The share of the clock in 32-bit arithmetic that wraps as the hardware
 // does: the time left over the moves to go, or with an increment the

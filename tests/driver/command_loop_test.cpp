@@ -474,8 +474,8 @@ TEST(CommandLoop, NoTimedMoveTakesTheClock) {
     const Case cases[] = {
         {"level 1 0:03 0", 1500, 0},           // the whole clock on every move, uncapped
         {"level 0 1 2\ntime 80", 400, 0},      // an increment beyond the time left
-        {"st 1", 1000 - 50, 1000 - 50},        // a second a move, all of it but the margin
-        {"st 1\nsd 9", 1000 - 50, 0},          // a depth stops at the clock's hard limit too,
+        {"st 1", 1000 - 70, 1000 - 70},        // a second a move, all of it but the margin
+        {"st 1\nsd 9", 1000 - 70, 0},          // a depth stops at the clock's hard limit too,
         {"level 0 0:03 0\nsd 9", 500, 0},      // a few budgets, at most a third of the clock
         {"time 5", 25, 0},                     // 50 ms left and no increment
         {"level 40 5 0", 300000 / 41, 0},      // a share well inside the clock: as ever

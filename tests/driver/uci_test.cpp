@@ -232,12 +232,12 @@ TEST(UciCommands, GoLinesComeToTheseLimits) {
         // Only the other side's clock: it stands for both.
         {"wtime 3000", BLACK, 99, 495, 0, 0, false, false, false, 0},
         // A move time less the overhead and the margin (a twentieth, at
-        // least 50 ms), all of it searched.
-        {"movetime 500", WHITE, 420, 420, 0, 0, false, false, false, 0},
-        {"movetime 5000", WHITE, 4720, 4720, 0, 0, false, false, false, 0},
+        // least 50 ms, and 20 ms), all of it searched.
+        {"movetime 500", WHITE, 400, 400, 0, 0, false, false, false, 0},
+        {"movetime 5000", WHITE, 4700, 4700, 0, 0, false, false, false, 0},
         {"movetime 10 wtime 60000", WHITE, 1, 1, 0, 0, false, false, false, 0},
         // Values far out of range neither wrap nor overflow.
-        {"movetime 9223372036854775807", WHITE, 2040109435, 2040109435, 0, 0, false, false, false, 0},
+        {"movetime 9223372036854775807", WHITE, 2040109415, 2040109415, 0, 0, false, false, false, 0},
         {"movetime -9223372036854775808", WHITE, 1, 1, 0, 0, false, false, false, 0},
         {"wtime -9223372036854775808 winc -5", WHITE, 0, 0, 0, 0, false, false, false, 0},
         // Fixed depth, nodes, none at all.
