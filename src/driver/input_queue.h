@@ -23,8 +23,8 @@ class InputQueue {
     using Watcher = std::function<bool(LineReader::Result kind, const std::string& line)>;
 
     // Starts reading with the given reader, which may already have read the
-    // first lines itself. The watcher sees the end of input too; what it returns
-// for it does not matter.
+    // first lines itself. The watcher sees the end of input too; what it
+    // returns for it does not matter.
     InputQueue(LineReader& reader, Watcher watcher);
     ~InputQueue();
     InputQueue(const InputQueue&) = delete;

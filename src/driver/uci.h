@@ -21,6 +21,8 @@ namespace kestrova {
 // while it runs. A command that needs the position or searches again first
 // lets a search under way finish, or stops it when it would only end on
 // "stop" (infinite, pondering, plain "go"); its bestmove goes out first.
+// While it waits, "isready", "stop" and "quit" read behind it are still
+// answered at once.
 class Uci : private SearchReporter {
    public:
     static constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
@@ -64,7 +66,7 @@ class Uci : private SearchReporter {
     // which must be playable; for putting back the last valid position.
     void replay(const std::string& fen, const std::vector<std::string>& moves);
     // Lets the search under way end, or stops it when it is endless; false
-    // when "quit" or the end of input came while it waited.
+    // when "quit" came while it waited.
     bool finishSearch();
     // Writes one line and flushes it; from either thread.
     void say(std::string_view text);
