@@ -126,7 +126,7 @@ TEST(UciSession, ClockLimitsAreKept) {
     // it but the overhead and the margin used.
     const std::int64_t moveTime = engine.timeReply("go movetime 500", "bestmove");
     EXPECT_LT(moveTime, 500 + 40 * SLOWDOWN);
-    EXPECT_GE(moveTime, 500 - 30 - 70);
+    EXPECT_GE(moveTime, 500 - 30 - 70 - 10);  // the engine's clock counts whole milliseconds
     // A depth beyond reach with a clock stops at that clock's hard limit.
     EXPECT_LT(engine.timeReply("go depth 30 movetime 300", "bestmove"), 300 + 40 * SLOWDOWN);
     EXPECT_LT(engine.timeReply("go depth 30 wtime 1000 btime 1000", "bestmove"), 1000 / 3 + 40 * SLOWDOWN);
