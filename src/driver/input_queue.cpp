@@ -1,5 +1,6 @@
 #include "driver/input_queue.h"
 
+#include <iterator>
 #include <utility>
 
 namespace kestrova {
@@ -14,16 +15,35 @@ void InputQueue::readAll() {
         Entry entry;
         entry.kind = reader_.next(entry.line);
         const bool over = entry.kind == LineReader::Result::END || entry.kind == LineReader::Result::FAILED;
-        const bool more = !over && watcher_(entry.kind, entry.line);
+        const bool watched = watcher_(entry.kind, entry.line);
+        const bool more = !over && watched;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            entries_.push_back(std::move(entry));
+            // The end of input always stays: the loop must find it.
+            if (!handler_ || handler_(entry.kind, entry.line) || over) entries_.push_back(std::move(entry));
             // Past the last line the loop finds the end of input.
-            if (!more && !over) entries_.push_back({LineReader::Result::END, {}});
+            if (!more && !over) {
+                if (handler_) handler_(LineReader::Result::END, {});
+                entries_.push_back({LineReader::Result::END, {}});
+            }
         }
         arrived_.notify_one();
         if (!more) return;
     }
+}
+
+void InputQueue::hold(Handler handler) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    handler_ = std::move(handler);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const bool over = it->kind == LineReader::Result::END || it->kind == LineReader::Result::FAILED;
+        it = handler_(it->kind, it->line) || over ? std::next(it) : entries_.erase(it);
+    }
+}
+
+void InputQueue::release() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    handler_ = nullptr;
 }
 
 LineReader::Result InputQueue::next(std::string& line) {

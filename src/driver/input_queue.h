@@ -23,7 +23,8 @@ class InputQueue {
     using Watcher = std::function<bool(LineReader::Result kind, const std::string& line)>;
 
     // Starts reading with the given reader, which may already have read the
-    // first lines itself.
+    // first lines itself. The watcher sees the end of input too; what it
+    // returns for it does not matter.
     InputQueue(LineReader& reader, Watcher watcher);
     ~InputQueue();
     InputQueue(const InputQueue&) = delete;
@@ -31,6 +32,16 @@ class InputQueue {
 
     // The next line, waiting for it; END or FAILED once input is over.
     LineReader::Result next(std::string& line);
+
+    // While the command loop cannot take lines (it waits for a search), the
+    // handler sees, in order, every line still queued and every line that
+    // arrives, the end of input included; it returns whether the line stays
+    // in the queue for the loop. It runs under the queue's lock, on the
+    // calling thread for the lines queued and on the reading thread for the
+    // rest, until release.
+    using Handler = std::function<bool(LineReader::Result kind, const std::string& line)>;
+    void hold(Handler handler);
+    void release();
 
    private:
     struct Entry {
@@ -44,6 +55,7 @@ class InputQueue {
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<Entry> entries_;
+    Handler handler_;
     std::thread thread_;
 };
 

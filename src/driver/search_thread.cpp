@@ -8,7 +8,11 @@ void SearchThread::start(std::function<void()> job) {
     stopAndWait();
     signals_.stop = false;
     signals_.ponderHitMs = SearchSignals::NOT_YET;
-    thread_ = std::thread(std::move(job));
+    running_ = true;
+    thread_ = std::thread([this, job = std::move(job)] {
+        job();
+        running_ = false;
+    });
 }
 
 void SearchThread::stopAndWait() {

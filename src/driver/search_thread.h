@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,8 @@ class SearchThread {
     void stopAndWait();
     // Waits for the job to end by itself.
     void wait();
+    // Whether a job is still at work (it may end at any moment).
+    bool running() const { return running_.load(); }
     // The ponderhit at the given clock reading.
     void ponderHit(std::int64_t nowMs);
 
@@ -38,6 +41,7 @@ class SearchThread {
     SearchSignals& signals_;
     std::mutex mutex_;
     std::condition_variable released_;
+    std::atomic<bool> running_{false};
     std::thread thread_;
 };
 

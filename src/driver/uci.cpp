@@ -82,6 +82,7 @@ void Uci::run() {
     InputQueue input(reader_, [](LineReader::Result kind, const std::string& line) {
         return kind != LineReader::Result::LINE || !isUciQuit(line);
     });
+    input_ = &input;
     std::string line;
     for (;;) {
         const LineReader::Result read = input.next(line);
@@ -98,6 +99,7 @@ void Uci::run() {
     }
     // "quit" or the end of input during a search: its bestmove still goes out.
     searcher_.stopAndWait();
+    input_ = nullptr;
 }
 
 bool Uci::dispatch(const std::string& line) {
@@ -119,20 +121,20 @@ bool Uci::dispatch(const std::string& line) {
     } else if (command == "setoption") {
         setOption(rest, restCount);
     } else if (command == "ucinewgame") {
-        finishSearch();
+        if (!finishSearch()) return false;
         game_.newGame();
         replay("", {});
     } else if (command == "position") {
-        finishSearch();
+        if (!finishSearch()) return false;
         setPosition(line);
     } else if (command == "go") {
-        finishSearch();
+        if (!finishSearch()) return false;
         go(rest, restCount);
     } else if (command == "d") {
-        finishSearch();
+        if (!finishSearch()) return false;
         showBoard();
     } else if (command == "eval") {
-        finishSearch();
+        if (!finishSearch()) return false;
         showEvaluation();
     } else if (command == "debug" || command == "register") {
         // Nothing to switch: no debugging output, no registration.
@@ -142,12 +144,34 @@ bool Uci::dispatch(const std::string& line) {
     return true;
 }
 
-void Uci::finishSearch() {
+bool Uci::finishSearch() {
     if (endless_) {
         searcher_.stopAndWait();
-    } else {
-        searcher_.wait();
+        return true;
     }
+    if (input_ == nullptr || !searcher_.running()) {
+        searcher_.wait();
+        return true;
+    }
+    // While the loop waits, "stop" and "quit" end the search at once and
+    // "isready" is answered; the stop stays queued, for the search a later
+    // "go" in the queue may start. The end of input waits its turn.
+    bool quitting = false;
+    input_->hold([this, &quitting](LineReader::Result kind, const std::string& line) {
+        if (kind != LineReader::Result::LINE) return true;
+        const std::vector<std::string_view> words = wordsOf(line);
+        if (words.empty()) return true;
+        if (words[0] == "isready") {
+            say("readyok");
+            return false;
+        }
+        if (words[0] == "quit") quitting = true;
+        if (words[0] == "stop" || words[0] == "quit") game_.signals.stop = true;
+        return true;
+    });
+    searcher_.wait();
+    input_->release();
+    return !quitting;
 }
 
 void Uci::identify() {
@@ -307,10 +331,14 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
     const std::optional<std::int64_t> myIncrement = increment[side] ? increment[side] : increment[side ^ 1];
     bool timed = false;
     if (moveTime) {
-        const std::int64_t ms = clampToInt(std::int64_t{clampToInt(*moveTime, INT32_MIN, INT32_MAX)} - moveOverheadMs, 1,
-                                           INT32_MAX);
+        // The whole move time, less the overhead and the margin XBoard's
+        // fixed move time keeps too.
+        const int given = clampToInt(*moveTime, INT32_MIN, INT32_MAX);
+        const std::int64_t ms =
+            clampToInt(std::int64_t{given} - moveOverheadMs - moveTimeMarginMs(std::max(given, 0)), 1, INT32_MAX);
         limits.budgetMs = ms;
         limits.hardLimitMs = ms;
+        limits.fixedMoveTime = true;
         timed = true;
     } else if (myTime) {
         TimeControl clock;

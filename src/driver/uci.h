@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/input_queue.h"
 #include "driver/line_reader.h"
 #include "driver/search_thread.h"
 #include "engine/game.h"
@@ -20,6 +21,8 @@ namespace kestrova {
 // while it runs. A command that needs the position or searches again first
 // lets a search under way finish, or stops it when it would only end on
 // "stop" (infinite, pondering, plain "go"); its bestmove goes out first.
+// While it waits, "isready", "stop" and "quit" read behind it are still
+// answered at once.
 class Uci : private SearchReporter {
    public:
     static constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
@@ -62,8 +65,9 @@ class Uci : private SearchReporter {
     // Sets up the given start (empty: the start position) and moves, all of
     // which must be playable; for putting back the last valid position.
     void replay(const std::string& fen, const std::vector<std::string>& moves);
-    // Lets the search under way end, or stops it when it is endless.
-    void finishSearch();
+    // Lets the search under way end, or stops it when it is endless; false
+    // when "quit" came while it waited.
+    bool finishSearch();
     // Writes one line and flushes it; from either thread.
     void say(std::string_view text);
 
@@ -77,6 +81,8 @@ class Uci : private SearchReporter {
     std::vector<std::string> moves_;
     // The search under way ends only on "stop".
     bool endless_ = false;
+    // The queue of input lines while the loop runs.
+    InputQueue* input_ = nullptr;
     std::mutex outputMutex_;
     SearchThread searcher_;
 };

@@ -41,6 +41,7 @@ enum class Command {
     STATISTICS,
     EVAL,
     OPTION,
+    RESULT,
 };
 
 struct CommandWord {
@@ -78,7 +79,29 @@ constexpr CommandWord commandTable[] = {
     {".", true, Command::STATISTICS},
     {"eval", true, Command::EVAL},
     {"option", false, Command::OPTION},
+    {"result", false, Command::RESULT},
 };
+
+const CommandWord* findCommand(std::string_view text) {
+    for (const CommandWord& entry : commandTable) {
+        if (entry.wholeLine ? text == entry.word : text.starts_with(entry.word)) return &entry;
+    }
+    return nullptr;
+}
+
+// Commands after which the engine no longer plays the move it is choosing:
+// the game has ended, or the engine will not play in it.
+bool endsEnginesMove(std::string_view text) {
+    const CommandWord* found = findCommand(text);
+    if (found == nullptr) return false;
+    switch (found->command) {
+        case Command::QUIT:
+        case Command::NEW:
+        case Command::FORCE:
+        case Command::RESULT: return true;
+        default: return false;
+    }
+}
 
 // Commands that leave the position and the search alone: analysis goes on
 // through them.
@@ -156,12 +179,18 @@ void XBoard::run() {
 }
 
 void XBoard::runFrom(LineReader& reader, LineReader::Result firstRead, const std::string& firstLine) {
-    // The reading thread passes "?" on at once while the engine thinks, and
-    // reads nothing after "quit".
+    // The reading thread numbers the lines and passes "?", and the lines
+    // that end the engine's move (the end of input among them), on at once:
+    // they stop a search under way, or the one the lines before them start.
+    // Nothing is read after "quit".
     auto watch = [this](LineReader::Result kind, const std::string& text) {
-        if (kind != LineReader::Result::LINE) return true;
-        if (text == "?" && thinking_) game_.signals.stop = true;
-        return !text.starts_with("quit");
+        const bool over = kind == LineReader::Result::END || kind == LineReader::Result::FAILED;
+        if (!over) ++linesRead_;
+        const std::int64_t number = over ? linesRead_ + 1 : linesRead_;
+        const bool line = kind == LineReader::Result::LINE;
+        if (line && text == "?") interrupt(moveNowLine_, number);
+        if (over || (line && endsEnginesMove(text))) interrupt(endMoveLine_, number);
+        return !line || !text.starts_with("quit");
     };
     const bool moreInput = firstRead != LineReader::Result::END && firstRead != LineReader::Result::FAILED &&
                            watch(firstRead, firstLine);
@@ -185,6 +214,7 @@ void XBoard::runFrom(LineReader& reader, LineReader::Result firstRead, const std
             std::cerr << "kestrova: cannot read standard input\n";
             return;
         }
+        ++linesTaken_;
         if (read == LineReader::Result::TOO_LONG) {
             replyUnknown(line);
             continue;
@@ -193,13 +223,26 @@ void XBoard::runFrom(LineReader& reader, LineReader::Result firstRead, const std
     }
 }
 
+void XBoard::interrupt(std::atomic<std::int64_t>& lineNumber, std::int64_t number) {
+    // Stored before thinking_ is read, as engineTurn sets thinking_ before
+    // it reads the numbers: one of the two sees the other.
+    lineNumber = number;
+    if (thinking_) game_.signals.stop = true;
+}
+
 void XBoard::engineTurn() {
-    // No move is ever played from analysis.
+    // No move is ever played from analysis. Lines read after the ones
+    // carried out so far stop the search: a "?" has the move played at once;
+    // a line that ends the engine's move leaves a search it cut short
+    // unplayed and unannounced (one that ended by itself all the same plays
+    // its move, as it would have before the line came).
     while (!analysing_ && game_.enginesTurn()) {
         game_.signals.stop = false;
         thinking_ = true;
+        if (moveNowLine_ > linesTaken_ || endMoveLine_ > linesTaken_) game_.signals.stop = true;
         const SearchResult chosen = game_.chooseMove(*this, bookFaultReport());
         thinking_ = false;
+        if (endMoveLine_ > linesTaken_ && !chosen.fromBook && game_.search.aborted) return;
         // No move, or (never in a sound game) one the Board refuses: stop
         // playing rather than announce it or try it again and again.
         if (!game_.playEngineMove(chosen.bestMove)) {
@@ -220,14 +263,7 @@ void XBoard::iterationFinished(const IterationInfo& info) {
 }
 
 bool XBoard::dispatch(const std::string& line) {
-    const std::string_view text = line;
-    const CommandWord* found = nullptr;
-    for (const CommandWord& entry : commandTable) {
-        if (entry.wholeLine ? text == entry.word : text.starts_with(entry.word)) {
-            found = &entry;
-            break;
-        }
-    }
+    const CommandWord* found = findCommand(line);
     // Analysis pauses for a command that touches the game and starts again
     // on the position it leaves.
     const bool pause = analysing_ && (found == nullptr || !leavesAnalysisRunning(found->command));
@@ -288,6 +324,8 @@ bool XBoard::carryOut(int index, const std::string& line) {
         case Command::STATISTICS: statistics(); break;
         case Command::EVAL: evaluation(); break;
         case Command::OPTION: setOption(line); break;
+        // The game is over: the engine plays no more moves in it.
+        case Command::RESULT: game_.computerSide = EMPTY; break;
     }
     return true;
 }
@@ -401,6 +439,7 @@ Game::BookFaultHandler XBoard::bookFaultReport() {
 void XBoard::hint() {
     game_.signals.stop = false;
     thinking_ = true;
+    if (moveNowLine_ > linesTaken_ || endMoveLine_ > linesTaken_) game_.signals.stop = true;
     const SearchResult chosen = game_.chooseHint(*this, bookFaultReport());
     thinking_ = false;
     if (!chosen.bestMove.isNone()) say("Hint: " + chosen.bestMove.moveText());

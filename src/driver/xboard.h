@@ -16,9 +16,11 @@ namespace kestrova {
 
 // The XBoard protocol: reads commands line by line, carries each out on the
 // Game and prints the replies. While it is the engine's turn the engine
-// thinks and moves before the next line is carried out; only "?" (move now)
-// reaches it during the search. In analysis the search runs on a thread of
-// its own and the commands go on.
+// thinks and moves before the next line is carried out; a "?" (move now)
+// read during the search, or after the line that started it, stops it, and
+// "quit", "result", "force", "new" or the end of input stop it too and leave
+// its move unplayed. In analysis the search runs on a thread of its own and
+// the commands go on.
 class XBoard : private SearchReporter {
    public:
     XBoard(std::istream& input, std::ostream& output, Game& game);
@@ -38,6 +40,9 @@ class XBoard : private SearchReporter {
 
     // The engine's turn: choose, play, announce, until it is no longer its turn.
     void engineTurn();
+    // On the reading thread: the line with this number asks to stop the
+    // search the lines before it started (or are about to).
+    void interrupt(std::atomic<std::int64_t>& lineNumber, std::int64_t number);
     // Carries out one input line; false on "quit".
     bool dispatch(const std::string& line);
     // The command of the table's entry at index, or a move for -1.
@@ -71,6 +76,15 @@ class XBoard : private SearchReporter {
     Game& game_;
     // The engine is choosing a move: "?" may stop it.
     std::atomic<bool> thinking_{false};
+    // Lines are numbered from 1 as they are read: the count read (on the
+    // reading thread), the count the loop has taken (on the loop's), and the
+    // number of the last "?" and of the last line that ends the engine's
+    // move (0 for none). A number above the count taken is a line read after
+    // the one that started the search.
+    std::int64_t linesRead_ = 0;
+    std::int64_t linesTaken_ = 0;
+    std::atomic<std::int64_t> moveNowLine_{0};
+    std::atomic<std::int64_t> endMoveLine_{0};
     bool analysing_ = false;
     std::int64_t analysisStartMs_ = 0;
     std::mutex outputMutex_;

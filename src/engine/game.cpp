@@ -60,6 +60,10 @@ bool Game::setUp(std::string_view fen, std::string_view* complaint) {
 
 bool Game::setPosition(std::string_view fen, std::string_view* complaint) {
     board.newGame();
+    // A new game keeps the castled flags of the game before (as XBoard play
+    // always has); a position described from scratch has none but its own.
+    board.whiteCastled = false;
+    board.blackCastled = false;
     refused = !fen.empty() && !setupFromFen(fen, board, complaint);
     useBook = fen.empty();
     result_ = GameResult::NONE;
@@ -119,7 +123,16 @@ void Game::handMoveTo(int side) {
 
 SearchResult Game::chooseMove(SearchReporter& reporter, const BookFaultHandler& onBookFault) {
     SearchLimits limits = clock.limits();
-    if (maxDepth >= 1) limits = SearchLimits{maxDepth};
+    if (maxDepth >= 1) {
+        // The depth, and the clock's hard limit once the front end has said
+        // anything about the clock.
+        const SearchLimits timed = limits;
+        limits = SearchLimits{maxDepth};
+        if (clock.isSet()) {
+            limits.budgetMs = timed.budgetMs;
+            limits.hardLimitMs = timed.hardLimitMs;
+        }
+    }
     return choose(limits, reporter, onBookFault);
 }
 

@@ -87,7 +87,8 @@ class Game {
 
     // The side the engine plays: WHITE, BLACK or EMPTY for none.
     int computerSide = EMPTY;
-    // 1 or more: every move is a search of exactly that depth, no clock.
+    // 1 or more: every move is a search of exactly that depth, cut short
+    // only by the clock's hard limit when the clock is set.
     int maxDepth = 0;
     // Thinking output on or off.
     bool post = true;

@@ -35,7 +35,7 @@ bool TimeControl::isSet() const {
     return moveTimeMs != 0 || timeLeftMs != 0 || movesPerControl != 0 || incrementMs != 0;
 }
 
-int moveTimeMarginMs(int moveTimeMs) { return std::max(moveTimeMs / 20, 20); }
+int moveTimeMarginMs(int moveTimeMs) { return std::max(moveTimeMs / 20, 50) + 20; }
 
 // The share of the clock in 32-bit arithmetic that wraps as the hardware
 // does: the time left over the moves to go, or with an increment the
@@ -74,6 +74,7 @@ SearchLimits TimeControl::limits() const {
     limits.budgetMs = budgetMs();
     // Without any clock there is nothing to guard: depth 1 runs to its end.
     limits.hardLimitMs = isSet() ? hardLimitMs() : SearchLimits::NO_LIMIT;
+    limits.fixedMoveTime = moveTimeMs > 0;
     return limits;
 }
 

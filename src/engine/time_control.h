@@ -44,7 +44,10 @@ struct TimeControl {
     SearchLimits limits() const;
 };
 
-// Held back from a fixed move time for reading, answering and the pipe.
+// Held back from a fixed move time for reading, answering and the pipe: a
+// twentieth of it and never less than 50 ms, and 20 ms more for ending the
+// iteration under way and writing the move, so that the move arrives at least
+// 50 ms before the time is up.
 int moveTimeMarginMs(int moveTimeMs);
 
 }  // namespace kestrova

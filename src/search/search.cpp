@@ -59,6 +59,7 @@ int Search::alphaBeta(int depth, int upper, int lower) {
             if (x >= upper) return upper;
             lower = x;
             updatePv(move);
+            if (ply == 0) rootScore = x;
         }
     }
 

@@ -38,6 +38,8 @@ struct Search {
     Board* board = nullptr;
     int iterationDepth = 0;
     bool followPv = false;
+    // The score of the root's line as it last changed, finished or not.
+    int rootScore = 0;
 
     // Guard against losing on time: an iteration of the timed path that runs
     // on until abortTime is abandoned. The tree polls its limits every
@@ -102,7 +104,8 @@ struct Search {
     void startClock(std::int64_t from);
     // The move of a search whose iteration was cut short (result holds the
     // last complete iteration's, if any).
-    void takeInterruptedIteration(Board& board, SearchResult& result, bool keepUnfinishedBest);
+    void takeInterruptedIteration(Board& board, SearchResult& result, bool keepUnfinishedBest,
+                                  SearchReporter* reporter, std::int64_t start);
     // The legal root moves into rootLegal, the Board left exactly as it was.
     void markLegalRootMoves(Board& board);
     void publishProgress();

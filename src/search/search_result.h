@@ -19,9 +19,10 @@ struct SearchSignals {
 };
 
 // How far one search may go. A depth of 1 or more searches exactly depths 1 to
-// depth with no clock. Otherwise the search is timed: a next depth starts only
-// while its predicted duration fits before start + budgetMs, and no iteration,
-// the first included, runs past start + hardLimitMs.
+// depth; with a hard limit it also ends there, as the timed search does.
+// Otherwise the search is timed: a next depth starts only while its predicted
+// duration fits before start + budgetMs, and no iteration, the first
+// included, runs past start + hardLimitMs.
 struct SearchLimits {
     static constexpr std::int64_t NO_LIMIT = INT64_MAX;
 
@@ -33,6 +34,10 @@ struct SearchLimits {
     // No clock at all: iterations go on until a signal or the node limit ends
     // them, or the deepest depth or a mate score is reached.
     bool infinite = false;
+    // A fixed time for the move: every next depth starts while start +
+    // budgetMs is still ahead, whatever its prediction, and the hard limit
+    // cuts the last one short.
+    bool fixedMoveTime = false;
     // As infinite until the ponderhit signal; from then on the budget and
     // the hard limit count from that moment.
     bool ponder = false;

@@ -141,7 +141,7 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
     std::int64_t t1 = clock();
     recordDepthTime(wrapToInt32(t1 - t0), iterationDepth);
     if (aborted) {
-        takeInterruptedIteration(position, result, limits.keepUnfinishedBest);
+        takeInterruptedIteration(position, result, limits.keepUnfinishedBest, reporter, start);
     } else {
         report(reporter, iterationDepth, score, start);
         keepIteration(result, score);
@@ -153,7 +153,8 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
         for (;;) {
             if (pondering) pollLimits();
             if (aborted) break;
-            if (deadline - clock() <= timeEstimate[iterationDepth]) break;
+            const std::int64_t ahead = deadline - clock();
+            if (limits.fixedMoveTime ? ahead <= 0 : ahead <= timeEstimate[iterationDepth]) break;
             followPv = true;
             t0 = clock();
             score = alphaBeta(iterationDepth, INFINITY_SCORE, -INFINITY_SCORE);
@@ -161,7 +162,7 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
             // An abandoned depth counts as measured at least this long.
             recordDepthTime(wrapToInt32(t1 - t0), iterationDepth);
             if (aborted) {
-                takeInterruptedIteration(position, result, limits.keepUnfinishedBest);
+                takeInterruptedIteration(position, result, limits.keepUnfinishedBest, reporter, start);
                 break;
             }
             report(reporter, iterationDepth, score, start);
@@ -184,16 +185,26 @@ SearchResult Search::searchToDepth(Board& position, const SearchLimits& limits, 
     startTime = clock();
     resetForSearch(position);
     applyLimits(limits);
+    // The front end's clock, when it gave one, guards the depth as it guards
+    // the timed search; a ponder search starts it at the ponderhit.
+    budgetMs = limits.budgetMs;
+    hardLimitMs = limits.hardLimitMs;
+    deadline = NO_ABORT;
+    if (limits.ponder) {
+        pondering = true;
+    } else if (hardLimitMs != SearchLimits::NO_LIMIT) {
+        startClock(startTime);
+    }
 
-    // Exactly depths 1 .. limits.depth: no clock limit, no stop on mate
-    // scores; only a stop signal or the node limit cut it short.
+    // Exactly depths 1 .. limits.depth: no stop on mate scores; only a stop
+    // signal, the node limit or the clock's hard limit cut it short.
     SearchResult result;
     iterationDepth = 1;
     do {
         followPv = true;
         const int score = alphaBeta(iterationDepth, INFINITY_SCORE, -INFINITY_SCORE);
         if (aborted) {
-            takeInterruptedIteration(position, result, limits.keepUnfinishedBest);
+            takeInterruptedIteration(position, result, limits.keepUnfinishedBest, reporter, startTime);
             break;
         }
         report(reporter, iterationDepth, score, startTime);
@@ -201,7 +212,9 @@ SearchResult Search::searchToDepth(Board& position, const SearchLimits& limits, 
         ++iterationDepth;
     } while (iterationDepth <= limits.depth);
 
+    abortTime = NO_ABORT;
     signals = nullptr;
+    pondering = false;
     trackProgress = false;
     pvTable[0][0] = result.bestMove;
     result.nodes = nodeCount;
@@ -220,17 +233,24 @@ void Search::keepIteration(SearchResult& result, int score) const {
 // far, else the first legal one. Later the last complete iteration's move
 // stands, unless the caller takes a root move of the iteration under way
 // that has already scored better than it (the root's line changes only when
-// a move beats the one searched first, which is that move).
-void Search::takeInterruptedIteration(Board& position, SearchResult& result, bool keepUnfinishedBest) {
+// a move beats the one searched first, which is that move). A caller that
+// takes the unfinished iteration's move has its line reported first, so that
+// the last line reported always begins with the move played.
+void Search::takeInterruptedIteration(Board& position, SearchResult& result, bool keepUnfinishedBest,
+                                      SearchReporter* reporter, std::int64_t start) {
     const Move& underWay = pvTable[0][0];
+    bool unfinishedTaken = false;
     if (result.depth == 0) {
         result.bestMove = underWay.isNone() ? firstLegalRootMove(position) : underWay;
+        unfinishedTaken = !underWay.isNone();
     } else if (keepUnfinishedBest && !underWay.isNone() &&
                (underWay.from != result.bestMove.from || underWay.to != result.bestMove.to ||
                 underWay.promote != result.bestMove.promote)) {
         result.bestMove = underWay;
         result.ponderMove = pvLength[0] > 1 ? pvTable[0][1] : NO_MOVE;
+        unfinishedTaken = true;
     }
+    if (keepUnfinishedBest && unfinishedTaken) report(reporter, iterationDepth, rootScore, start);
 }
 
 void Search::report(SearchReporter* reporter, int depth, int score, std::int64_t start) const {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,23 +29,80 @@ const std::string BANNER =
 
 constexpr const char* INITIAL_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// The output of a session, and whether a line beginning with a text has
+// appeared in it yet.
+class WatchedOutput : public std::stringbuf {
+   public:
+    explicit WatchedOutput(const std::string& awaited) : awaited_("\n" + awaited) {}
+
+    // Waits until the awaited line has been written, for a minute at most.
+    void waitForAwaited() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        seen_.wait_for(lock, std::chrono::minutes(1), [this] { return found_; });
+    }
+
+   private:
+    int sync() override {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            found_ = found_ || str().find(awaited_) != std::string::npos;
+        }
+        seen_.notify_all();
+        return 0;
+    }
+
+    std::string awaited_;
+    std::mutex mutex_;
+    std::condition_variable seen_;
+    bool found_ = false;
+};
+
+// The input of a session that ends only once the output shows the awaited
+// line, as a front end closes the pipe only after the engine's answer: the end
+// of input stops a search under way.
+class InputUntilAnswered : public std::streambuf {
+   public:
+    InputUntilAnswered(std::string text, WatchedOutput& output) : text_(std::move(text)), output_(output) {}
+
+   private:
+    int_type underflow() override {
+        if (served_) {
+            output_.waitForAwaited();
+            return traits_type::eof();
+        }
+        served_ = true;
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+        return text_.empty() ? underflow() : traits_type::to_int_type(text_[0]);
+    }
+
+    std::string text_;
+    WatchedOutput& output_;
+    bool served_ = false;
+};
+
 // One run of the program over the given input; the book always takes its
-// first candidate, so book answers do not vary.
+// first candidate, so book answers do not vary. With an awaited text the
+// input ends only once a line of the output begins with it.
 struct Session {
+    WatchedOutput output;
+    InputUntilAnswered input;
     std::istringstream in;
-    std::ostringstream out;
+    std::ostream out;
     std::unique_ptr<Game> game;
 
     // setUp runs on the Game before the first line is read.
-    explicit Session(const std::string& input, const std::function<void(Game&)>& setUp = {}) : in(input) {
+    explicit Session(const std::string& text, const std::function<void(Game&)>& setUp = {},
+                     const std::string& awaited = "")
+        : output(awaited), input(text, output), in(text), out(&output) {
         game = std::make_unique<Game>(std::make_unique<OpeningBook>([] { return 0.0; }));
         if (setUp) setUp(*game);
-        XBoard(in, out, *game).run();
+        std::istream held(&input);
+        XBoard(awaited.empty() ? static_cast<std::istream&>(in) : held, out, *game).run();
     }
 
     // What the program wrote after its banner.
     std::string replies() const {
-        const std::string all = out.str();
+        const std::string all = output.str();
         EXPECT_EQ(all.substr(0, BANNER.size()), BANNER);
         return all.size() >= BANNER.size() ? all.substr(BANNER.size()) : all;
     }
@@ -59,7 +119,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 TEST(CommandLoop, StartUpState) {
     Session s("");
-    EXPECT_EQ(s.out.str(), BANNER);
+    EXPECT_EQ(s.output.str(), BANNER);
     EXPECT_EQ(s->computerSide, EMPTY);
     EXPECT_EQ(s->maxDepth, 0);
     EXPECT_EQ(s->clock.timeLeftMs, 0);
@@ -421,8 +481,8 @@ void useWorkClock(Game& game) {
 
 // One engine move on the clock of each case, from a middlegame out of the
 // book: it must come well inside the time the move may have (the share is
-// capped at half the clock, a fixed move time is kept less a margin), and
-// the hard limit stops even the first iteration.
+// capped at half the clock, a fixed move time is used up to a margin), and
+// the hard limit stops even the first iteration, and a fixed depth as well.
 TEST(CommandLoop, NoTimedMoveTakesTheClock) {
     struct Case {
         const char* clock;
@@ -434,14 +494,16 @@ TEST(CommandLoop, NoTimedMoveTakesTheClock) {
     const Case cases[] = {
         {"level 1 0:03 0", 1500, 0},           // the whole clock on every move, uncapped
         {"level 0 1 2\ntime 80", 400, 0},      // an increment beyond the time left
-        {"st 1", 1000 - 50, 1000 / 30},        // a second a move, not a thirtieth of it
+        {"st 1", 1000 - 70, 1000 - 70},        // a second a move, all of it but the margin
+        {"st 1\nsd 9", 1000 - 70, 0},          // a depth stops at the clock's hard limit too,
+        {"level 0 0:03 0\nsd 9", 500, 0},      // a few budgets, at most a third of the clock
         {"time 5", 25, 0},                     // 50 ms left and no increment
         {"level 40 5 0", 300000 / 41, 0},      // a share well inside the clock: as ever
     };
     const char* middlegame = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clock);
-        Session s(std::string("setboard ") + middlegame + "\npost\n" + c.clock + "\ngo\n", useWorkClock);
+        Session s(std::string("setboard ") + middlegame + "\npost\n" + c.clock + "\ngo\n", useWorkClock, "move ");
         const auto lines = linesOf(s.replies());
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("move ", 0), 0u) << s.replies();
@@ -466,7 +528,7 @@ TEST(CommandLoop, LongGamesAreSearchedToFullDepth) {
         for (int i = 0; i < plies; ++i) game += std::string(shuffle[i % 4]) + "\n";
         for (const char* limits : {"sd 2\n", "level 0 1 0\ntime 6000\n"}) {
             SCOPED_TRACE(limits);
-            Session s(game + limits + "post\ngo\n", useWorkClock);
+            Session s(game + limits + "post\ngo\n", useWorkClock, "move ");
             // The game's own result lines stand before and after the move.
             const auto lines = linesOf(s.replies());
             EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {

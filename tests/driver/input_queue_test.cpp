@@ -28,8 +28,13 @@ TEST(InputQueue, HandsOverEveryLineInOrderThenTheEnd) {
     expected.push_back("last");
 
     std::vector<std::string> watched;
-    InputQueue queue(reader, [&](LineReader::Result, const std::string& text) {
-        watched.push_back(text);
+    int endsWatched = 0;
+    InputQueue queue(reader, [&](LineReader::Result kind, const std::string& text) {
+        if (kind == LineReader::Result::END) {
+            ++endsWatched;
+        } else {
+            watched.push_back(text);
+        }
         return true;
     });
     std::vector<std::string> got;
@@ -38,6 +43,8 @@ TEST(InputQueue, HandsOverEveryLineInOrderThenTheEnd) {
     // Past the end it stays at the end.
     EXPECT_EQ(queue.next(line), LineReader::Result::END);
     EXPECT_EQ(watched, expected);
+    // The watcher hears of the end too, once.
+    EXPECT_EQ(endsWatched, 1);
 }
 
 TEST(InputQueue, ReadsNothingAfterTheLastLine) {

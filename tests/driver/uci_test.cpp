@@ -243,10 +243,13 @@ TEST(UciCommands, GoLinesComeToTheseLimits) {
         {"wtime 10", WHITE, 0, 0, 0, 0, false, false, false, 0},
         // Only the other side's clock: it stands for both.
         {"wtime 3000", BLACK, 99, 495, 0, 0, false, false, false, 0},
-        {"movetime 500", WHITE, 470, 470, 0, 0, false, false, false, 0},
+        // A move time less the overhead and the margin (a twentieth, at
+        // least 50 ms, and 20 ms), all of it searched.
+        {"movetime 500", WHITE, 400, 400, 0, 0, false, false, false, 0},
+        {"movetime 5000", WHITE, 4700, 4700, 0, 0, false, false, false, 0},
         {"movetime 10 wtime 60000", WHITE, 1, 1, 0, 0, false, false, false, 0},
         // Values far out of range neither wrap nor overflow.
-        {"movetime 9223372036854775807", WHITE, 2147483617, 2147483617, 0, 0, false, false, false, 0},
+        {"movetime 9223372036854775807", WHITE, 2040109415, 2040109415, 0, 0, false, false, false, 0},
         {"movetime -9223372036854775808", WHITE, 1, 1, 0, 0, false, false, false, 0},
         {"wtime -9223372036854775808 winc -5", WHITE, 0, 0, 0, 0, false, false, false, 0},
         // Fixed depth, nodes, none at all.
@@ -275,6 +278,7 @@ TEST(UciCommands, GoLinesComeToTheseLimits) {
         EXPECT_EQ(go.limits.depth, c.depth);
         EXPECT_EQ(go.limits.nodes, c.nodes);
         EXPECT_EQ(go.limits.infinite, c.infinite);
+        EXPECT_EQ(go.limits.fixedMoveTime, std::string_view(c.words).starts_with("movetime"));
         EXPECT_EQ(go.limits.ponder, c.ponder);
         EXPECT_EQ(go.holdForStop, c.hold);
         EXPECT_TRUE(go.limits.keepUnfinishedBest);
@@ -317,7 +321,7 @@ TEST(UciCommands, OneBestmoveForEveryGo) {
         "position startpos\n"
         "go depth 2\ngo depth 3\ngo infinite\nstop\nstop\ngo nodes 2000\n"
         "go infinite\nposition startpos moves e2e4\ngo ponder\nisready\nponderhit\nstop\n"
-        "go infinite\nquit\ngo depth 1\n");
+        "go infinite\n");
     EXPECT_EQ(linesBeginning(s.replies(), "bestmove").size(), 7u);
 }
 

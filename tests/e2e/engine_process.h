@@ -238,6 +238,29 @@ inline std::string runEngine(std::string_view input, int timeoutMillis = 30000) 
     return *output;
 }
 
+// Feeds the whole input and closes it only once a line beginning with the
+// awaited text has come, as a front end waits for the engine's answer (the
+// end of input stops a search under way); returns all output up to the
+// engine's exit, banner included.
+inline std::string runEngineUntil(std::string_view input, std::string_view awaited, int timeoutMillis = 30000) {
+    EngineProcess engine;
+    if (!engine.sendRaw(input)) throw std::runtime_error("the engine did not take its input");
+    std::string output;
+    for (;;) {
+        const std::optional<std::string> line = engine.readLine(timeoutMillis);
+        if (!line) throw std::runtime_error("the engine never wrote the awaited line");
+        output += *line + "\n";
+        if (line->rfind(awaited, 0) == 0) break;
+    }
+    const std::optional<std::string> rest = engine.exchange("", timeoutMillis);
+    if (!rest) throw std::runtime_error("the engine did not end its output at end of input");
+    const auto status = engine.waitExit(5000);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        throw std::runtime_error("the engine did not exit cleanly at end of input");
+    }
+    return output + *rest;
+}
+
 // What a run of the engine with arguments and no input gave.
 struct ProgramRun {
     std::string out;

@@ -56,8 +56,7 @@ TEST(Protocol, CommandWordsArePrefixesExceptPostAndNopost) {
 }
 
 TEST(Protocol, LinesThatAreNoCommandAndNoMoveAreUnknown) {
-    const char* lines[] = {"e2e5", "accepted setboard", "random", "hard", "computer",
-                           "result 1-0 {White mates}", "e2", "", "E2E4", " e2e4"};
+    const char* lines[] = {"e2e5", "accepted setboard", "random", "hard", "computer", "e2", "", "E2E4", " e2e4"};
     std::string input;
     std::string expected = BANNER;
     for (const char* line : lines) {
@@ -142,8 +141,8 @@ TEST(Protocol, WhiteAndBlackForgetTheMovesBefore) {
 // use. Such moves are refused, and the engine, given the side, still finds
 // a proper move.
 TEST(Protocol, HandingOverTheMoveNeverCapturesAKing) {
-    const std::string output = runEngine(
-        "force\ne2e4\nf7f6\nd1h5\nwhite\nforce\nh5e8\nnopost\nsd 2\ngo\n");
+    const std::string output = runEngineUntil(
+        "force\ne2e4\nf7f6\nd1h5\nwhite\nforce\nh5e8\nnopost\nsd 2\ngo\n", "move ");
     const std::string refused = BANNER + "Illegal move: h5e8\n";
     ASSERT_EQ(output.substr(0, refused.size()), refused);
     const std::string rest = output.substr(refused.size());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,21 +57,32 @@ TEST(ReadmeExample, TheEngineAnswersWhatTheReadmeShows) {
     const std::vector<std::string> session = readmeSession();
     ASSERT_GT(session.size(), 10u) << "no terminal session found in README.md";
 
+    // Typed as a person types: each line once the answers shown before it
+    // have come.
+    EngineProcess engine;
     std::string input;
     std::vector<std::string> expected;
+    std::vector<std::string> actual;
     // Index into expected of the first line after "new": the book's answers.
     std::size_t bookFrom = SIZE_MAX;
     for (const std::string& line : session) {
         if (line.rfind("> ", 0) == 0) {
+            while (actual.size() < expected.size()) {
+                const std::optional<std::string> answer = engine.readLine(120000);
+                ASSERT_TRUE(answer) << "no answer before " << line;
+                actual.push_back(*answer);
+            }
             input += line.substr(2) + "\n";
+            ASSERT_TRUE(engine.send(line.substr(2)));
             if (line == "> new") bookFrom = expected.size();
         } else {
             expected.push_back(line);
         }
     }
     ASSERT_NE(input.find("quit\n"), std::string::npos) << "the session should end with quit";
-
-    const std::vector<std::string> actual = split(runEngine(input, 120000), '\n');
+    const std::optional<std::string> rest = engine.exchange("", 120000);
+    ASSERT_TRUE(rest);
+    for (const std::string& line : split(*rest, '\n')) actual.push_back(line);
     ASSERT_EQ(actual.size(), expected.size()) << input;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i + 1) + " of the engine's output");

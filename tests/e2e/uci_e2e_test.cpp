@@ -122,8 +122,14 @@ TEST(UciSession, ClockLimitsAreKept) {
     UciEngine engine;
     engine.start();
     ASSERT_TRUE(engine.send("position startpos"));
-    // A fixed time: the whole of it at most, less the overhead.
-    EXPECT_LT(engine.timeReply("go movetime 500", "bestmove"), 500 + 40 * SLOWDOWN);
+    // A fixed time: the whole of it at most, less the overhead, and all of
+    // it but the overhead and the margin used.
+    const std::int64_t moveTime = engine.timeReply("go movetime 500", "bestmove");
+    EXPECT_LT(moveTime, 500 + 40 * SLOWDOWN);
+    EXPECT_GE(moveTime, 500 - 30 - 70 - 10);  // the engine's clock counts whole milliseconds
+    // A depth beyond reach with a clock stops at that clock's hard limit.
+    EXPECT_LT(engine.timeReply("go depth 30 movetime 300", "bestmove"), 300 + 40 * SLOWDOWN);
+    EXPECT_LT(engine.timeReply("go depth 30 wtime 1000 btime 1000", "bestmove"), 1000 / 3 + 40 * SLOWDOWN);
     // 100 ms on White's clock and no increment: well before the flag falls.
     EXPECT_LT(engine.timeReply("go wtime 100", "bestmove"), 100);
     // Only White's clock with Black to move, and no clock at all with a
@@ -157,6 +163,102 @@ TEST(UciSession, QuitEndsTheProcessDuringASearch) {
     EXPECT_FALSE(engine.readUntil("bestmove").empty());
 }
 
+// A command that waits for a search that would not end for minutes: the
+// lines behind it are still heard. "isready" is answered and "stop" ends the
+// search at once, after which the waiting command is carried out in its
+// turn; "quit" ends the program at once.
+TEST(UciSession, StopQuitAndIsreadyAreHeardBehindACommandThatWaits) {
+    for (const char* waiting : {"position startpos moves e2e4", "ucinewgame", "go depth 30", "d", "eval"}) {
+        SCOPED_TRACE(waiting);
+        UciEngine engine;
+        engine.start();
+        ASSERT_TRUE(engine.send("position startpos\ngo depth 30"));
+        ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
+        ASSERT_TRUE(engine.send(waiting));
+        EXPECT_LT(engine.timeReply("isready", "readyok"), 50 * SLOWDOWN);
+        std::vector<std::string> lines;
+        EXPECT_LT(engine.timeReply("stop", "bestmove", &lines), 50 * SLOWDOWN);
+        // The waiting command came after the bestmove, then the stop once
+        // more: a search it started ends at once too.
+        const std::string command = waiting;
+        if (command == "d") {
+            EXPECT_FALSE(engine.readUntil("Fen: ", 5000).empty());
+        } else if (command == "eval") {
+            EXPECT_FALSE(engine.readUntil("Total", 5000).empty());
+        } else if (command == "go depth 30") {
+            EXPECT_FALSE(engine.readUntil("bestmove", 50 * SLOWDOWN).empty());
+        }
+        engine.timeReply("isready", "readyok", &lines);
+        EXPECT_EQ(lines.back(), "readyok");
+
+        ASSERT_TRUE(engine.send("go depth 30"));
+        ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
+        ASSERT_TRUE(engine.send(waiting));
+        const Clock::time_point sent = Clock::now();
+        ASSERT_TRUE(engine.send("quit"));
+        const auto status = engine.waitExit(3000);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        EXPECT_LT(millisSince(sent), 50 * SLOWDOWN);
+    }
+}
+
+// The info lines of one "go" up to its bestmove, without nps and time.
+std::vector<std::string> searchLines(UciEngine& engine, const std::string& go) {
+    std::vector<std::string> lines = engine.readUntil("bestmove");
+    EXPECT_TRUE(engine.send(go));
+    lines = engine.readUntil("bestmove");
+    for (std::string& line : lines) {
+        const std::size_t nps = line.find(" nps ");
+        const std::size_t pv = line.find(" pv ");
+        if (nps != std::string::npos) line.erase(nps, (pv == std::string::npos ? line.size() : pv) - nps);
+    }
+    return lines;
+}
+
+// The same position line searched to the same depth gives the same search,
+// whatever positions came before it (a castled game among them).
+TEST(UciSession, APositionIsSearchedAlikeWhateverCameBefore) {
+    const std::string castled = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1";
+    for (const std::string& position : {std::string("position startpos"), std::string("position startpos moves d2d4 d7d5"),
+                                        "position fen " + std::string(bench::benchPositions[1].fen)}) {
+        SCOPED_TRACE(position);
+        UciEngine fresh;
+        fresh.start();
+        ASSERT_TRUE(fresh.send(position + "\ngo depth 1"));
+        const std::vector<std::string> expected = searchLines(fresh, "go depth 5");
+        UciEngine after;
+        after.start();
+        ASSERT_TRUE(after.send(castled + "\n" + position + "\ngo depth 1"));
+        EXPECT_EQ(searchLines(after, "go depth 5"), expected);
+    }
+}
+
+// The bestmove is the first move of the last line posted, also when a node
+// limit cuts an iteration short after a new root move took the lead.
+TEST(UciSession, BestmoveIsTheFirstMoveOfTheLastLinePosted) {
+    UciEngine engine;
+    engine.start();
+    for (int i = 0; i < 4; ++i) {
+        const std::string position =
+            i == 0 ? std::string("position startpos") : "position fen " + std::string(bench::benchPositions[i].fen);
+        for (int nodes : {20000, 150000, 300000}) {
+            SCOPED_TRACE(position + ", go nodes " + std::to_string(nodes));
+            ASSERT_TRUE(engine.send(position + "\ngo nodes " + std::to_string(nodes)));
+            std::string lastLine;
+            std::vector<std::string> lines = engine.readUntil("bestmove");
+            ASSERT_FALSE(lines.empty());
+            for (const std::string& line : lines) {
+                if (line.find(" pv ") != std::string::npos) lastLine = line;
+            }
+            ASSERT_FALSE(lastLine.empty());
+            const std::string move = lines.back().substr(9, lines.back().find(' ', 9) - 9);
+            const std::string pvFirst = lastLine.substr(lastLine.find(" pv ") + 4, move.size());
+            EXPECT_EQ(move, pvFirst) << lastLine;
+        }
+    }
+}
+
 TEST(UciSession, PonderhitTurnsPonderingIntoATimedSearch) {
     UciEngine engine;
     engine.start();
@@ -180,13 +282,24 @@ struct Searched {
     std::string move;
 };
 
+// Each position's "go" is followed by a "ping" whose "pong" comes after the
+// move; only then does "force" follow, as a front end sends it.
 std::vector<Searched> xboardFixedDepth(int depth) {
-    std::string script = "xboard\nsd " + std::to_string(depth) + "\n";
+    EngineProcess engine;
+    EXPECT_TRUE(engine.send("xboard\nsd " + std::to_string(depth)));
+    std::string all;
     for (int i = 0; i < bench::benchPositionCount; ++i) {
-        script += "setboard " + std::string(bench::benchPositions[i].fen) + "\ngo\nforce\nping " + std::to_string(i) +
-                  "\n";
+        const std::string pong = "pong " + std::to_string(i);
+        EXPECT_TRUE(engine.send("setboard " + std::string(bench::benchPositions[i].fen) + "\ngo\nping " +
+                                std::to_string(i)));
+        for (std::optional<std::string> line; (line = engine.readLine(600000));) {
+            all += *line + "\n";
+            if (*line == pong) break;
+        }
+        EXPECT_TRUE(engine.send("force"));
     }
-    std::istringstream output(runEngine(script + "quit\n", 600000));
+    EXPECT_TRUE(engine.send("quit"));
+    std::istringstream output(all);
     std::vector<Searched> result(bench::benchPositionCount);
     Searched current;
     for (std::string line; std::getline(output, line);) {

@@ -1,9 +1,11 @@
 // XBoard commands that reach the engine while it searches, through its
-// pipes: "?" (move now) during a move, and the analysis mode with its
-// restarts, statistics and exit.
+// pipes: "?" (move now) during a move, the lines and the signal that end a
+// move or the program, and the analysis mode with its restarts, statistics
+// and exit.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -89,6 +91,101 @@ TEST(XBoardSearch, MoveNowPlaysTheLastCompleteIterationAtOnce) {
     ASSERT_TRUE(engine.send("force"));
     ASSERT_TRUE(engine.send("ping 1"));
     EXPECT_EQ(engine.readLine(), "pong 1");
+}
+
+constexpr const char* MIDDLEGAME = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+
+// A search that would run for minutes: a depth beyond reach, or a whole hour
+// for one move.
+constexpr const char* LONG_SEARCHES[] = {"sd 30", "level 1 60 0"};
+
+// The lines up to one that begins with prefix, waiting at most the time for
+// each; the last is the awaited one unless it never came.
+std::vector<std::string> linesUntil(EngineProcess& engine, const std::string& prefix, int timeoutMillis) {
+    std::vector<std::string> lines;
+    while (const std::optional<std::string> line = engine.readLine(timeoutMillis)) {
+        lines.push_back(*line);
+        if (line->rfind(prefix, 0) == 0) break;
+    }
+    return lines;
+}
+
+// "quit", the end of input and SIGTERM each end the program within
+// milliseconds while it thinks about its move; SIGTERM even when the front
+// end started it with the signal ignored.
+TEST(XBoardSearch, QuitEndOfInputAndTermEndALongSearchAtOnce) {
+    for (const char* limit : LONG_SEARCHES) {
+        for (const char* ending : {"quit", "end of input", "SIGTERM"}) {
+            SCOPED_TRACE(std::string(limit) + ", " + ending);
+            const auto previous = ::signal(SIGTERM, SIG_IGN);
+            XBoardEngine engine;
+            ::signal(SIGTERM, previous);
+            ASSERT_TRUE(engine.send(std::string("xboard\npost\n") + limit + "\nsetboard " + MIDDLEGAME + "\ngo"));
+            ASSERT_TRUE(engine.readThinking(3));
+            const Clock::time_point sent = Clock::now();
+            if (ending == std::string("quit")) {
+                ASSERT_TRUE(engine.send("quit"));
+            } else if (ending == std::string("end of input")) {
+                engine.closeInput();
+            } else {
+                ASSERT_EQ(::kill(engine.pid(), SIGTERM), 0);
+            }
+            const auto status = engine.waitExit(3000);
+            ASSERT_TRUE(status);
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+            EXPECT_LT(millisSince(sent), 100 * SLOWDOWN);
+        }
+    }
+}
+
+// A "?" in the same write as the "go" it follows still stops that search.
+TEST(XBoardSearch, MoveNowRightBehindGoStopsTheSearchItStarts) {
+    for (const char* limit : LONG_SEARCHES) {
+        SCOPED_TRACE(limit);
+        XBoardEngine engine;
+        const Clock::time_point sent = Clock::now();
+        ASSERT_TRUE(engine.sendRaw(std::string("xboard\nnopost\n") + limit + "\nsetboard " + MIDDLEGAME + "\ngo\n?\n"));
+        const std::vector<std::string> lines = linesUntil(engine, "move ", 3000);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("move ", 0), 0u) << lines.back();
+        EXPECT_LT(millisSince(sent), 100 * SLOWDOWN);
+    }
+}
+
+// "result", "force" and "new" while the engine thinks end the search at once
+// and no move comes for it; the engine then does what the line asks.
+TEST(XBoardSearch, ResultForceAndNewEndTheSearchWithoutAMove) {
+    struct Case {
+        const char* line;
+        const char* next;      // sent after the pong
+        const char* answered;  // the start of its answer
+    };
+    const Case cases[] = {
+        {"result 1-0 {Black resigns}", "sd 2\ngo", "move "},  // a new go plays in the same position
+        {"force", "sd 2\ngo", "move "},
+        {"new", "e2e4", "move "},  // the new game: the engine plays Black
+    };
+    for (const char* limit : LONG_SEARCHES) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(limit) + ", " + c.line);
+            XBoardEngine engine;
+            ASSERT_TRUE(engine.send(std::string("xboard\npost\n") + limit + "\nsetboard " + MIDDLEGAME + "\ngo"));
+            ASSERT_TRUE(engine.readThinking(3));
+            const Clock::time_point sent = Clock::now();
+            ASSERT_TRUE(engine.send(std::string(c.line) + "\nping 7"));
+            const std::vector<std::string> lines = linesUntil(engine, "pong 7", 3000);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), "pong 7");
+            EXPECT_LT(millisSince(sent), 100 * SLOWDOWN);
+            for (const std::string& line : lines) EXPECT_NE(line.rfind("move ", 0), 0u) << line;
+
+            ASSERT_TRUE(engine.send(std::string(c.next) + "\nping 8"));
+            const std::vector<std::string> after = linesUntil(engine, "pong 8", 10000);
+            bool answered = false;
+            for (const std::string& line : after) answered = answered || line.rfind(c.answered, 0) == 0;
+            EXPECT_TRUE(answered) << c.next;
+        }
+    }
 }
 
 TEST(XBoardSearch, AnalysisFollowsThePositionAndPlaysNothing) {

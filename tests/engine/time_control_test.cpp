@@ -43,21 +43,25 @@ TEST(TimeControl, BudgetIsTheShareOfTheClockCappedAtHalfOfIt) {
 TEST(TimeControl, FixedMoveTimeLeavesAMarginAndEndsWithTheNextClock) {
     TimeControl clock;
     clock.setMoveTime(5000);
-    EXPECT_EQ(clock.budgetMs(), 4750);
-    EXPECT_EQ(clock.hardLimitMs(), 4750);
+    EXPECT_EQ(clock.budgetMs(), 4730);
+    EXPECT_EQ(clock.hardLimitMs(), 4730);
+    clock.setMoveTime(1000);
+    EXPECT_EQ(clock.budgetMs(), 930);  // at least 50 ms held back, and 20 for the answer
+    EXPECT_TRUE(clock.limits().fixedMoveTime);
     clock.setMoveTime(100);
-    EXPECT_EQ(clock.budgetMs(), 80);  // at least 20 ms held back
-    clock.movesInControl = 17;        // nothing is carried from move to move
-    EXPECT_EQ(clock.budgetMs(), 80);
+    EXPECT_EQ(clock.budgetMs(), 30);
+    clock.movesInControl = 17;  // nothing is carried from move to move
+    EXPECT_EQ(clock.budgetMs(), 30);
 
     // The clock read back as the move time, as front ends send it before
     // every move of this mode, keeps it; any other clock ends it.
     clock.setTimeLeft(100);
     EXPECT_EQ(clock.moveTimeMs, 100);
-    EXPECT_EQ(clock.budgetMs(), 80);
+    EXPECT_EQ(clock.budgetMs(), 30);
     clock.setTimeLeft(3000);
     EXPECT_EQ(clock.moveTimeMs, 0);
     EXPECT_EQ(clock.budgetMs(), 100);
+    EXPECT_FALSE(clock.limits().fixedMoveTime);
     clock.setMoveTime(1000);
     clock.movesInControl = 0;
     clock.setLevel(40, 300000, 0);

@@ -21,7 +21,6 @@
 #include <string_view>
 
 #include "book/book.h"
-#include "driver/line_reader.h"
 
 namespace kestrova::fuzzing {
 
@@ -59,20 +58,6 @@ class LineByLine : public std::streambuf {
     std::string text_;
     std::size_t next_ = 0;
 };
-
-// Whether any whole line of the input, read as the command loop reads it,
-// satisfies the test.
-template <typename Test>
-bool anyLine(std::string_view input, Test test) {
-    std::istringstream in{std::string(input)};
-    LineReader reader(in);
-    std::string line;
-    for (;;) {
-        const LineReader::Result read = reader.next(line);
-        if (read == LineReader::Result::END) return false;
-        if (read == LineReader::Result::LINE && test(line)) return true;
-    }
-}
 
 inline std::unique_ptr<OpeningBook> replayableBook() {
     auto draws = std::make_shared<std::uint32_t>(0);

@@ -1,58 +1,28 @@
-// Fuzz target: the whole UCI session, "uci" and then the input as its
+// Fuzz target: the whole UCI session, "uci", the input and a "quit" as its
 // standard input, the output thrown away. The searches run on their own
-// thread as they do in play, and the end of the input stops what is left.
+// thread as they do in play.
 //
 // The search runs on the jumping clock of loop_input.h. A search by depth or
-// node count is not bounded by the clock, so inputs that ask for more than
-// MAX_DEPTH or MAX_NODES are not run.
+// node count is not bounded by it; the "quit" after the input stops it at
+// once, even while the loop waits for it behind a later command, so every
+// input runs.
 
-#include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
-#include <memory>
-#include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
 #include "driver/session.h"
-#include "driver/values.h"
 #include "engine/game.h"
 #include "loop_input.h"
 
-namespace {
-
-constexpr int MAX_DEPTH = 3;
-constexpr int MAX_NODES = 20000;
-
-// Whether a "go" line asks for a search the clock does not bound: deeper
-// than MAX_DEPTH or longer than MAX_NODES (a "go" with neither, or with
-// "infinite" or "ponder", ends on the clock or at the end of input).
-bool asksUnboundedSearch(std::string_view input) {
-    return kestrova::fuzzing::anyLine(input, [](const std::string& line) {
-        std::string_view words[64];
-        const std::size_t count = kestrova::splitWords(line, words, 64);
-        if (count == 0 || words[0] != "go") return false;
-        for (std::size_t i = 1; i + 1 < count; ++i) {
-            const auto value = kestrova::parseInt32(words[i + 1]);
-            if (words[i] == "depth" && (!value || *value > MAX_DEPTH)) return true;
-            if (words[i] == "nodes" && (!value || *value > MAX_NODES)) return true;
-        }
-        return false;
-    });
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    if (asksUnboundedSearch(input)) return -1;
 
     using namespace kestrova::fuzzing;
-    LineByLine lines("uci\n" + std::string(input));
+    LineByLine lines("uci\n" + std::string(input) + "\nquit\n");
     std::istream in(&lines);
     std::ostringstream out;
     kestrova::Game game(replayableBook());

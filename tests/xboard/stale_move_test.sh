@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # A game that XBoard ends while kestrova is thinking: the opponent (claimer.py)
-# claims a draw straight after its move, XBoard ends the game and starts the
-# next one, and kestrova's move for the finished game arrives late. The test
-# fails unless XBoard sets that move aside (kestrova answers ping with pong)
-# and the next game is played and claimed normally: no forfeit, no illegal
-# move, kestrova ending cleanly.
+# claims a draw straight after its move, XBoard ends the game with "result"
+# and "force" and starts the next one. The test fails unless kestrova drops
+# the search at once and sends no move for the finished game, and the next
+# game is played and claimed normally: no forfeit, no illegal move, kestrova
+# ending cleanly.
 #
 # usage: stale_move_test.sh KESTROVA [OUTDIR]
 
@@ -30,9 +30,9 @@ echo \$? >>"$outdir/kestrova-exit.txt"
 WRAP
 chmod +x "$wrapper"
 
-# Two minutes for the game: kestrova thinks about four seconds a move, is
-# still thinking when the claim comes, and its move arrives when the next
-# game, half a second later, is under way.
+# Two minutes for the game: kestrova thinks about four seconds a move and is
+# still thinking when the claim comes; a move it sent for that game would
+# arrive when the next game, half a second later, is under way.
 HOME="$outdir" timeout -k 10 120 xvfb-run -a \
     xboard -noGUI -popupExitMessage false -saveSettingsOnExit false \
     -debug -nameOfDebugFile "$outdir/stale.debug" -engineDebugOutput 1 \
@@ -47,9 +47,15 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 log="$outdir/stale.debug"
 [[ -s "$log" ]] || fail "no debug log"
-# The scenario happened: a move of kestrova's came in after the first game ended.
-awk '/GameEnds\(/ && !ended { ended = 1; next } ended && /<first *: *move / { found = 1 } END { exit !found }' "$log" ||
-    fail "kestrova sent no move after the first game had ended"
+# Between a result and the pong that answers the ping after it (lines come
+# in order): the thinking lines of the search under way when the game ended
+# (the scenario happened), and no move.
+awk '/>first *: *result / { over = 1 } over && /<first *: *pong/ { over = 0 }
+     over && /<first *: *[0-9]+ -?[0-9]+ [0-9]+ [0-9]+/ { found = 1 } END { exit !found }' "$log" ||
+    fail "no game ended while kestrova was thinking"
+awk '/>first *: *result / { over = 1 } over && /<first *: *pong/ { over = 0 } over && /<first *: *move / { late = 1 }
+     END { exit late }' "$log" ||
+    fail "kestrova sent a move after its game had ended: $(grep -m2 -E '<first *: *move ' "$log" | tr '\n' ' ')"
 grep -qE 'Illegal move|[Ff]orfeit' "$log" && fail "a move was refused: $(grep -m2 -E 'Illegal move|[Ff]orfeit' "$log" | tr '\n' ' ')"
 
 results=$(grep -c '^\[Result "1/2-1/2"\]' "$outdir/stale.pgn" 2>/dev/null)
@@ -63,4 +69,4 @@ if [[ $failures -gt 0 ]]; then
     echo "$failures check(s) failed; see $outdir"
     exit 1
 fi
-echo "the late move was set aside and the next game went on normally"
+echo "no move came for the finished game and the next game went on normally"
