@@ -361,8 +361,16 @@ void Uci::go(const std::string_view* words, std::size_t count) {
 void Uci::iterationFinished(const IterationInfo& info) {
     const std::int64_t time = std::max<std::int64_t>(info.elapsedMs, 0);
     const std::int64_t nps = info.nodes * 1000 / std::max<std::int64_t>(time, 1);
-    std::string text = "info depth " + std::to_string(info.depth) + " score " + scoreText(info.score) + " nodes " +
-                       std::to_string(info.nodes) + " nps " + std::to_string(nps) + " time " + std::to_string(time);
+    // The words only the strong search fills go out only when it filled them.
+    std::string text = "info depth " + std::to_string(info.depth);
+    if (info.selDepth > 0) text += " seldepth " + std::to_string(info.selDepth);
+    if (info.multiPv > 0) text += " multipv " + std::to_string(info.multiPv);
+    text += " score " + scoreText(info.score);
+    if (info.bound > 0) text += " lowerbound";
+    if (info.bound < 0) text += " upperbound";
+    text += " nodes " + std::to_string(info.nodes) + " nps " + std::to_string(nps);
+    if (info.hashFull >= 0) text += " hashfull " + std::to_string(info.hashFull);
+    text += " time " + std::to_string(time);
     if (info.pvLength > 0) text += " pv";
     for (int i = 0; i < info.pvLength; ++i) {
         text += ' ';
