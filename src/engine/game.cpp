@@ -68,12 +68,8 @@ bool Game::setPosition(std::string_view fen, std::ostream& out, std::string_view
     return !refused;
 }
 
-Game::MoveInput Game::playMoveText(std::string_view text) {
-    if (text.size() < 4) return MoveInput::UNKNOWN;
-    if (refused) {
-        const bool coordinates = looksLikeSquare(text[0], text[1]) && looksLikeSquare(text[2], text[3]);
-        return coordinates ? MoveInput::ILLEGAL : MoveInput::UNKNOWN;
-    }
+int Game::rootMoveIndex(std::string_view text) const {
+    if (text.size() < 4) return -1;
     const int from = squareFromChars(text[0], text[1]);
     const int to = squareFromChars(text[2], text[3]);
 
@@ -87,18 +83,36 @@ Game::MoveInput Game::playMoveText(std::string_view text) {
             break;
         }
     }
-    if (found < 0) return MoveInput::UNKNOWN;
+    if (found < 0) return -1;
     if (board.moveStack[found].flags & MOVE_PROMOTION) {
         const int chosen = found + promotionOffset(text.size() > 4 ? text[4] : 'q');
         if (chosen < rootMoves && board.moveStack[chosen].from == from && board.moveStack[chosen].to == to) {
             found = chosen;
         }
     }
+    return found;
+}
 
+Game::MoveInput Game::playMoveText(std::string_view text) {
+    if (text.size() < 4) return MoveInput::UNKNOWN;
+    if (refused) {
+        const bool coordinates = looksLikeSquare(text[0], text[1]) && looksLikeSquare(text[2], text[3]);
+        return coordinates ? MoveInput::ILLEGAL : MoveInput::UNKNOWN;
+    }
+    const int found = rootMoveIndex(text);
+    if (found < 0) return MoveInput::UNKNOWN;
     const Move move = board.moveStack[found];
     if (!board.makeMove(move)) return MoveInput::ILLEGAL;
     afterMove();
     return MoveInput::PLAYED;
+}
+
+Game::MoveInput Game::legalMoveOf(std::string_view text, Move& move) {
+    if (refused) return MoveInput::ILLEGAL;
+    const int found = rootMoveIndex(text);
+    if (found < 0) return MoveInput::UNKNOWN;
+    move = board.moveStack[found];
+    return tryMove(move) ? MoveInput::PLAYED : MoveInput::ILLEGAL;
 }
 
 void Game::takeBack(int moves) {
@@ -152,22 +166,24 @@ SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, 
 
 // Making and taking back puts a captured man at the end of its list and
 // clears the castled flags: those are put back.
-Move Game::firstLegalMove() {
+bool Game::tryMove(const Move& move) {
     const PieceList lists = board.pieceLists;
     const bool whiteCastled = board.whiteCastled;
     const bool blackCastled = board.blackCastled;
-    Move found = NO_MOVE;
-    for (int i = 0; i < board.firstMove[1] && found.isNone(); ++i) {
-        const Move move = board.moveStack[i];
-        if (!board.makeMove(move)) continue;
-        board.takeBack();
-        found = move;
-    }
+    const bool legal = board.makeMove(move);
+    if (legal) board.takeBack();
     board.pieceLists = lists;
     board.whiteCastled = whiteCastled;
     board.blackCastled = blackCastled;
     board.searchPly = 0;
-    return found;
+    return legal;
+}
+
+Move Game::firstLegalMove() {
+    for (int i = 0; i < board.firstMove[1]; ++i) {
+        if (tryMove(board.moveStack[i])) return board.moveStack[i];
+    }
+    return NO_MOVE;
 }
 
 bool Game::playEngineMove(const Move& move) {

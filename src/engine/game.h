@@ -48,6 +48,9 @@ class Game {
     // Plays a move in coordinate notation ("e2e4", "e7e8q"; four characters
     // promote to a queen).
     MoveInput playMoveText(std::string_view text);
+    // The legal root move a text names, read as playMoveText reads it, into
+    // move without playing it: PLAYED for a move that could be played.
+    MoveInput legalMoveOf(std::string_view text, Move& move);
     // Takes back the last moves, if the history holds that many.
     void takeBack(int moves);
     // Gives the move to a side, forgetting the moves before.
@@ -98,6 +101,10 @@ class Game {
     // After every game move: ply 0, fresh root moves, root material, result.
     void afterMove();
     SearchResult choose(const SearchLimits& limits, SearchReporter& reporter, std::ostream& out);
+    // The index among the root moves of the move a coordinate text names, or -1.
+    int rootMoveIndex(std::string_view text) const;
+    // Whether the Board accepts the move; the Board is left exactly as it was.
+    bool tryMove(const Move& move);
 
     bool refused = false;
     GameResult result_ = GameResult::NONE;
