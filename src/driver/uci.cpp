@@ -156,6 +156,9 @@ void Uci::identify() {
     say("option name OwnBook type check default false");
     say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
         std::to_string(MAX_MOVE_OVERHEAD_MS));
+    say("option name UCI_LimitStrength type check default false");
+    say("option name UCI_Elo type spin default " + std::to_string(StrengthLevel::DEFAULT_ELO) + " min " +
+        std::to_string(StrengthLevel::MIN_ELO) + " max " + std::to_string(StrengthLevel::MAX_ELO));
     say("uciok");
 }
 
@@ -190,6 +193,22 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
                 value + "'");
         } else {
             moveOverheadMs = static_cast<int>(*ms);
+        }
+    } else if (equalsIgnoringCase(name, "UCI_LimitStrength")) {
+        if (equalsIgnoringCase(value, "true")) {
+            limitStrength = true;
+        } else if (equalsIgnoringCase(value, "false")) {
+            limitStrength = false;
+        } else {
+            say("info string UCI_LimitStrength takes true or false, not '" + value + "'");
+        }
+    } else if (equalsIgnoringCase(name, "UCI_Elo")) {
+        const std::optional<std::int64_t> rating = parseInt64(value);
+        if (!rating || *rating < StrengthLevel::MIN_ELO || *rating > StrengthLevel::MAX_ELO) {
+            say("info string UCI_Elo takes " + std::to_string(StrengthLevel::MIN_ELO) + " to " +
+                std::to_string(StrengthLevel::MAX_ELO) + ", not '" + value + "'");
+        } else {
+            elo = static_cast<int>(*rating);
         }
     } else {
         say("info string no option named '" + name + "'");
@@ -340,6 +359,8 @@ void Uci::go(const std::string_view* words, std::size_t count) {
     const Go parsed = parseGo(words, count);
     for (const std::string& complaint : parsed.complaints) say("info string " + complaint);
     game_.useBook = ownBook && fen_.empty();
+    game_.limitStrength(limitStrength);
+    game_.setElo(elo);
     const SearchLimits limits = parsed.limits;
     const bool hold = parsed.holdForStop;
     endless_ = hold || (limits.infinite && limits.nodes == 0);

@@ -11,6 +11,7 @@
 #include "driver/search_thread.h"
 #include "engine/game.h"
 #include "search/search_result.h"
+#include "search/strength.h"
 
 namespace kestrova {
 
@@ -45,6 +46,9 @@ class Uci : private SearchReporter {
     Go parseGo(const std::string_view* words, std::size_t count) const;
 
     bool ownBook = false;
+    // Limited strength; reaches the Game at the next "go".
+    bool limitStrength = false;
+    int elo = StrengthLevel::DEFAULT_ELO;
     int moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
 
    private:

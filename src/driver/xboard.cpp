@@ -1,14 +1,17 @@
 #include "driver/xboard.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include "driver/input_queue.h"
 #include "driver/line_reader.h"
 #include "driver/show.h"
 #include "driver/values.h"
+#include "search/strength.h"
 
 namespace kestrova {
 
@@ -40,6 +43,7 @@ enum class Command {
     EXIT,
     STATISTICS,
     EVAL,
+    OPTION,
 };
 
 struct CommandWord {
@@ -76,6 +80,7 @@ constexpr CommandWord commandTable[] = {
     {"exit", true, Command::EXIT},
     {".", true, Command::STATISTICS},
     {"eval", true, Command::EVAL},
+    {"option", false, Command::OPTION},
 };
 
 // Commands that leave the position and the search alone: analysis goes on
@@ -111,9 +116,13 @@ constexpr const char* BANNER[] = {
 };
 
 // ping=1: the front end tells a move of a finished game from one of the next
-// game by the pong that follows its set-up.
-constexpr const char* FEATURES =
-    "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1";
+// game by the pong that follows its set-up. The options are set with
+// "option NAME=VALUE".
+const std::string FEATURES = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1"
+                             " option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin " +
+                             std::to_string(StrengthLevel::DEFAULT_ELO) + " " +
+                             std::to_string(StrengthLevel::MIN_ELO) + " " +
+                             std::to_string(StrengthLevel::MAX_ELO) + "\" done=1";
 
 const char* resultLine(GameResult result) {
     switch (result) {
@@ -278,6 +287,7 @@ bool XBoard::carryOut(int index, const std::string& line) {
             break;
         case Command::STATISTICS: statistics(); break;
         case Command::EVAL: evaluation(); break;
+        case Command::OPTION: setOption(line); break;
     }
     return true;
 }
@@ -350,6 +360,31 @@ void XBoard::setMoveTime(const std::string& line) {
 
 void XBoard::setDepth(const std::string& line) {
     if (const auto depth = valueOf(line)) game_.maxDepth = *depth;
+}
+
+// A check takes 0 or 1, a spin an integer within its bounds; anything else
+// leaves the option as it was.
+void XBoard::setOption(const std::string& line) {
+    const std::string_view text = std::string_view(line).substr(std::min<std::size_t>(line.size(), 7));
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const bool check = name == "UCI_LimitStrength";
+    if (!check && name != "UCI_Elo") {
+        say("Error (unknown option): " + line);
+        return;
+    }
+    const int low = check ? 0 : StrengthLevel::MIN_ELO;
+    const int high = check ? 1 : StrengthLevel::MAX_ELO;
+    const std::optional<int> value =
+        parseInt32(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1));
+    const int setting = value.value_or(low - 1);
+    if (setting < low || setting > high) {
+        say("Error (bad option value): " + line);
+    } else if (check) {
+        game_.limitStrength(setting == 1);
+    } else {
+        game_.setElo(setting);
+    }
 }
 
 // "time N": the engine's clock in centiseconds.

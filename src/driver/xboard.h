@@ -49,6 +49,8 @@ class XBoard : private SearchReporter {
     void setLevel(const std::string& line);
     void setMoveTime(const std::string& line);
     void setDepth(const std::string& line);
+    // "option NAME=VALUE" for the options of the features line.
+    void setOption(const std::string& line);
     void setTime(const std::string& line);
     void takeOpponentClock(const std::string& line);
     void setupPosition(const std::string& line);

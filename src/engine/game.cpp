@@ -22,6 +22,24 @@ int promotionOffset(char letter) {
 
 bool looksLikeSquare(char letter, char digit) { return letter >= 'a' && letter <= 'h' && digit >= '1' && digit <= '8'; }
 
+// The one Search object behind the Searcher interface, for the level to
+// play through.
+class PlainSearcher final : public Searcher {
+   public:
+    explicit PlainSearcher(Search& search) : search_(search) {}
+    SearchResult run(Board& board, const SearchLimits& limits, SearchReporter* reporter) override {
+        return search_.run(board, limits, reporter);
+    }
+    void newGame() override { search_.clearDepthTimed(); }
+    void configure(const SearchSettings&) override {}
+    void clearHash() override {}
+    std::int64_t now() const override { return search_.clock(); }
+    const SearchProgress& progress() const override { return search_.progress; }
+
+   private:
+    Search& search_;
+};
+
 }  // namespace
 
 Game::Game() : Game(nullptr) {}
@@ -31,7 +49,9 @@ Game::Game(std::unique_ptr<OpeningBook> openingBook)
       searchObject(std::make_unique<Search>()),
       book(openingBook ? std::move(openingBook) : std::make_unique<OpeningBook>()),
       board(*boardObject),
-      search(*searchObject) {
+      search(*searchObject),
+      plainObject(std::make_unique<PlainSearcher>(search)),
+      limitedObject(std::make_unique<LimitedSearcher>(*plainObject)) {
     board.newGame();
     board.generateMoves();
 }
@@ -40,6 +60,7 @@ void Game::newGame() {
     board.newGame();
     board.generateMoves();
     search.clearDepthTimed();
+    limitedObject->newGame();
     clock.newGame();
     computerSide = BLACK;
     useBook = true;
@@ -161,6 +182,7 @@ SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, 
     }
     SearchLimits signalled = limits;
     signalled.signals = &signals;
+    if (limited_) return limitedObject->run(board, signalled, post ? &reporter : nullptr);
     return search.run(board, signalled, post ? &reporter : nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "engine/result.h"
 #include "engine/time_control.h"
+#include "search/limited_searcher.h"
 #include "search/search.h"
 
 namespace kestrova {
@@ -78,11 +79,20 @@ class Game {
     GameResult result() const { return result_; }
     bool positionRefused() const { return refused; }
 
+    // Limited strength (UCI_LimitStrength, UCI_Elo): while on, every search
+    // is the strong one played at the level, whatever search is chosen.
+    void limitStrength(bool on) { limited_ = on; }
+    bool strengthLimited() const { return limited_; }
+    void setElo(int elo) { limitedObject->setElo(elo); }
+    int elo() const { return limitedObject->level().elo; }
+
     std::unique_ptr<Board> boardObject;
     std::unique_ptr<Search> searchObject;
     std::unique_ptr<OpeningBook> book;
     Board& board;
     Search& search;
+    std::unique_ptr<Searcher> plainObject;
+    std::unique_ptr<LimitedSearcher> limitedObject;
 
     // The side the engine plays: WHITE, BLACK or EMPTY for none.
     int computerSide = EMPTY;
@@ -107,6 +117,7 @@ class Game {
     bool tryMove(const Move& move);
 
     bool refused = false;
+    bool limited_ = false;
     GameResult result_ = GameResult::NONE;
 };
 
