@@ -15,6 +15,7 @@
 
 #include "book/book.h"
 #include "driver/session.h"
+#include "search/strength.h"
 
 namespace kestrova {
 namespace {
@@ -115,9 +116,27 @@ TEST(UciCommands, IdentifiesAndSetsItsTwoOptions) {
     EXPECT_TRUE(s.uci->ownBook);
     EXPECT_EQ(s.uci->moveOverheadMs, 250);
     const std::vector<std::string> hello = linesOf(s.out.str());
-    ASSERT_GE(hello.size(), 5u);
+    ASSERT_GE(hello.size(), 7u);
     EXPECT_EQ(hello[0], "id name Kestrova 0.6.1");
-    EXPECT_EQ(hello[4], "uciok");
+    EXPECT_EQ(hello[6], "uciok");
+}
+
+// The options reach the Game with the next "go", not before.
+TEST(UciCommands, StrengthOptionsReachTheGameAtGo) {
+    UciSession s(
+        "setoption name UCI_LimitStrength value true\n"
+        "setoption name UCI_Elo value 1234\n"
+        "isready\n");
+    EXPECT_FALSE(s.game->strengthLimited());
+    EXPECT_EQ(s.game->elo(), StrengthLevel::DEFAULT_ELO);
+    UciSession played(
+        "setoption name UCI_LimitStrength value true\n"
+        "setoption name UCI_Elo value 1234\n"
+        "go depth 2\n"
+        "isready\n");
+    EXPECT_TRUE(played.game->strengthLimited());
+    EXPECT_EQ(played.game->elo(), 1234);
+    EXPECT_EQ(linesBeginning(played.replies(), "bestmove").size(), 1u);
 }
 
 // The position after each command as "d" shows it, and what was said.

@@ -18,7 +18,7 @@
 namespace kestrova::testing {
 namespace {
 
-const std::string FEATURE = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1";
+const std::string FEATURE = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 1500 1000 2350\" done=1";
 
 struct Thinking {
     int depth = 0;

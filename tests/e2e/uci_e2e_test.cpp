@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "search/strength.h"
 #include "tools/bench_suite.h"
 #include "e2e/engine_process.h"
 
@@ -83,6 +84,8 @@ TEST(UciSession, IdentifiesAfterTheBannerWithItsOptions) {
         "id author The Kestrova developers",
         "option name OwnBook type check default false",
         "option name Move Overhead type spin default 30 min 0 max 5000",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 1500 min 1000 max " + std::to_string(StrengthLevel::MAX_ELO),
         "uciok",
     };
     EXPECT_EQ(engine.start(), expected);

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/board_checks.h"
 
@@ -129,6 +131,36 @@ TEST_F(GameTest, RefusedPositionIsNeverPlayedFrom) {
     EXPECT_TRUE(game->positionRefused());
     game->newGame();
     EXPECT_FALSE(game->positionRefused());
+}
+
+// A game of the engine against itself at a level, every search ended by the
+// level's node budget alone.
+std::vector<std::string> limitedGame(std::uint64_t seed, int elo) {
+    auto game = std::make_unique<Game>(std::make_unique<OpeningBook>([] { return 0.0; }));
+    game->newGame();
+    game->useBook = false;
+    game->limitStrength(true);
+    game->setElo(elo);
+    game->limitedObject->setSeed(seed);
+    NoReporter reporter;
+    std::ostringstream out;
+    SearchLimits limits;
+    limits.infinite = true;
+    std::vector<std::string> moves;
+    for (int ply = 0; ply < 30 && game->result() == GameResult::NONE; ++ply) {
+        const SearchResult chosen = game->searchPosition(limits, reporter, out);
+        if (!game->playEngineMove(chosen.bestMove)) break;
+        moves.push_back(chosen.bestMove.moveText());
+    }
+    return moves;
+}
+
+TEST(LimitedGame, FixedSeedGivesAFixedGame) {
+    const std::vector<std::string> game = limitedGame(7, StrengthLevel::MIN_ELO);
+    EXPECT_EQ(game.size(), 30u);
+    EXPECT_EQ(limitedGame(7, StrengthLevel::MIN_ELO), game);
+    EXPECT_NE(limitedGame(8, StrengthLevel::MIN_ELO), game);
+    EXPECT_NE(limitedGame(7, StrengthLevel::MAX_ELO), game);
 }
 
 }  // namespace
