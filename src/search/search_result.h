@@ -53,7 +53,7 @@ struct SearchLimits {
     // (matched by from, to and promotion).
     static constexpr int MAX_SEARCH_MOVES = 256;
     int searchMoveCount = 0;
-    Move searchMoves[MAX_SEARCH_MOVES];
+    Move searchMoves[MAX_SEARCH_MOVES] = {};
 };
 
 // How far a search under way has come, readable from another thread while
