@@ -22,44 +22,48 @@ int promotionOffset(char letter) {
 
 bool looksLikeSquare(char letter, char digit) { return letter >= 'a' && letter <= 'h' && digit >= '1' && digit <= '8'; }
 
-// The one Search object behind the Searcher interface, for the level to
-// play through.
-class PlainSearcher final : public Searcher {
-   public:
-    explicit PlainSearcher(Search& search) : search_(search) {}
-    SearchResult run(Board& board, const SearchLimits& limits, SearchReporter* reporter) override {
-        return search_.run(board, limits, reporter);
-    }
-    void newGame() override { search_.clearDepthTimed(); }
-    void configure(const SearchSettings&) override {}
-    void clearHash() override {}
-    std::int64_t now() const override { return search_.clock(); }
-    const SearchProgress& progress() const override { return search_.progress; }
-
-   private:
-    Search& search_;
-};
-
 }  // namespace
 
 Game::Game() : Game(nullptr) {}
 
 Game::Game(std::unique_ptr<OpeningBook> openingBook)
     : boardObject(std::make_unique<Board>()),
-      searchObject(std::make_unique<Search>()),
+      classicObject(std::make_unique<ClassicSearcher>()),
+      strongObject(std::make_unique<StrongSearcher>()),
       book(openingBook ? std::move(openingBook) : std::make_unique<OpeningBook>()),
       board(*boardObject),
-      search(*searchObject),
-      plainObject(std::make_unique<PlainSearcher>(search)),
-      limitedObject(std::make_unique<LimitedSearcher>(*plainObject)) {
+      search(classicObject->search),
+      limitedObject(std::make_unique<LimitedSearcher>(*strongObject)),
+      active_(classicObject.get()) {
     board.newGame();
     board.generateMoves();
+}
+
+void Game::setSearchKind(SearchKind kind) {
+    kind_ = kind;
+    if (kind == SearchKind::STRONG) {
+        strongObject->configure(settings_);
+        active_ = strongObject.get();
+    } else {
+        active_ = classicObject.get();
+    }
+}
+
+void Game::configureSearch(const SearchSettings& settings) {
+    settings_ = settings;
+    active_->configure(settings);
+    if (limited_ && active_ != strongObject.get()) strongObject->configure(settings);
+}
+
+void Game::limitStrength(bool on) {
+    if (on && !limited_) strongObject->configure(settings_);
+    limited_ = on;
 }
 
 void Game::newGame() {
     board.newGame();
     board.generateMoves();
-    search.clearDepthTimed();
+    classicObject->newGame();
     limitedObject->newGame();
     clock.newGame();
     computerSide = BLACK;
@@ -70,7 +74,8 @@ void Game::newGame() {
 
 bool Game::setUp(std::string_view fen, std::ostream& out) {
     board.newGame();
-    search.clearDepthTimed();
+    classicObject->newGame();
+    limitedObject->newGame();
     refused = !setupFromFen(fen, board, out);
     useBook = false;
     result_ = GameResult::NONE;
@@ -148,6 +153,7 @@ void Game::handMoveTo(int side) {
     board.otherSide = side ^ 1;
     board.searchPly = 0;
     board.undoCount = 0;
+    board.refreshKey();
     board.generateMoves();
 }
 
@@ -182,8 +188,8 @@ SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, 
     }
     SearchLimits signalled = limits;
     signalled.signals = &signals;
-    if (limited_) return limitedObject->run(board, signalled, post ? &reporter : nullptr);
-    return search.run(board, signalled, post ? &reporter : nullptr);
+    if (signalled.multiPv <= 1) signalled.multiPv = settings_.multiPv;
+    return searcher().run(board, signalled, post ? &reporter : nullptr);
 }
 
 // Making and taking back puts a captured man at the end of its list and

@@ -8,8 +8,11 @@
 #include "book/book.h"
 #include "engine/result.h"
 #include "engine/time_control.h"
+#include "search/classic_searcher.h"
 #include "search/limited_searcher.h"
 #include "search/search.h"
+#include "search/searcher.h"
+#include "search/strong/strong_searcher.h"
 
 namespace kestrova {
 
@@ -79,19 +82,33 @@ class Game {
     GameResult result() const { return result_; }
     bool positionRefused() const { return refused; }
 
+    // The search that plays and analyses: the classic one unless another is
+    // chosen. Choosing the strong search sizes it with the settings.
+    void setSearchKind(SearchKind kind);
+    SearchKind searchKind() const { return kind_; }
+    // The one that searches now: the limited one while strength is limited.
+    Searcher& searcher() { return limited_ ? *limitedObject : *active_; }
+    const Searcher& searcher() const { return limited_ ? *limitedObject : *active_; }
+    // Sizes the hash and the threads (of the strong search); the lines per
+    // search become the default of every search's limits.
+    void configureSearch(const SearchSettings& settings);
+    const SearchSettings& searchSettings() const { return settings_; }
+
     // Limited strength (UCI_LimitStrength, UCI_Elo): while on, every search
     // is the strong one played at the level, whatever search is chosen.
-    void limitStrength(bool on) { limited_ = on; }
+    void limitStrength(bool on);
     bool strengthLimited() const { return limited_; }
     void setElo(int elo) { limitedObject->setElo(elo); }
     int elo() const { return limitedObject->level().elo; }
 
     std::unique_ptr<Board> boardObject;
-    std::unique_ptr<Search> searchObject;
+    std::unique_ptr<ClassicSearcher> classicObject;
+    std::unique_ptr<StrongSearcher> strongObject;
     std::unique_ptr<OpeningBook> book;
     Board& board;
+    // The classic search itself (tests replace its clock).
     Search& search;
-    std::unique_ptr<Searcher> plainObject;
+    // The strong search played below its strength.
     std::unique_ptr<LimitedSearcher> limitedObject;
 
     // The side the engine plays: WHITE, BLACK or EMPTY for none.
@@ -119,6 +136,9 @@ class Game {
     bool refused = false;
     bool limited_ = false;
     GameResult result_ = GameResult::NONE;
+    SearchKind kind_ = SearchKind::CLASSIC;
+    Searcher* active_ = nullptr;
+    SearchSettings settings_;
 };
 
 }  // namespace kestrova

@@ -17,12 +17,12 @@ struct Anchor {
 // Set by matches against the rated opponent (see the README's table); the
 // levels in between are interpolated, the budget on a logarithmic scale.
 constexpr Anchor ANCHORS[] = {
-    {1000, 200, 320},
-    {1350, 400, 240},
-    {1600, 900, 180},
-    {1850, 2000, 130},
-    {2100, 6000, 80},
-    {2350, 20000, 35},
+    {1000, 1000, 400},
+    {1350, 1500, 250},
+    {1600, 2500, 180},
+    {1850, 5000, 120},
+    {2100, 12000, 70},
+    {2350, 40000, 30},
 };
 constexpr int LINES = 5;
 

@@ -127,7 +127,8 @@ TEST(StrengthUci, LimitedSearchAnswersStopQuitAndTheClockAtOnce) {
                   0);
         EXPECT_LT(engine.timeReply("stop", "bestmove", &more), 50 * SLOWDOWN);
         lines.insert(lines.end(), more.begin(), more.end());
-        EXPECT_LE(mostNodes(lines), strengthLevel(elo).nodes) << elo;
+        // The search looks at its node limit between runs of nodes.
+        EXPECT_LE(mostNodes(lines), 2 * strengthLevel(elo).nodes) << elo;
         EXPECT_NE(lines.back(), "bestmove 0000");
 
         EXPECT_LT(engine.timeReply("go wtime 100 btime 100", "bestmove", &lines), 100);
@@ -186,7 +187,7 @@ TEST(StrengthXBoard, OptionsAreOfferedSetAndCheckedForRange) {
         std::istringstream words(line);
         long long depth = 0, score = 0, centis = 0, nodes = 0;
         if (words >> depth >> score >> centis >> nodes) {
-            EXPECT_LE(nodes, strengthLevel(StrengthLevel::MIN_ELO).nodes) << line;
+            EXPECT_LE(nodes, 2 * strengthLevel(StrengthLevel::MIN_ELO).nodes) << line;
         }
     }
 }
