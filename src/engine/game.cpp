@@ -1,5 +1,6 @@
 #include "engine/game.h"
 
+#include <algorithm>
 #include <ostream>
 #include <utility>
 
@@ -42,7 +43,7 @@ Game::Game(std::unique_ptr<OpeningBook> openingBook)
 void Game::setSearchKind(SearchKind kind) {
     kind_ = kind;
     if (kind == SearchKind::STRONG) {
-        strongObject->configure(settings_);
+        strongObject->configure(strongSettings());
         active_ = strongObject.get();
     } else {
         active_ = classicObject.get();
@@ -51,13 +52,23 @@ void Game::setSearchKind(SearchKind kind) {
 
 void Game::configureSearch(const SearchSettings& settings) {
     settings_ = settings;
-    active_->configure(settings);
-    if (limited_ && active_ != strongObject.get()) strongObject->configure(settings);
+    if (active_ == strongObject.get() || limited_) {
+        strongObject->configure(strongSettings());
+    } else {
+        active_->configure(settings);
+    }
+}
+
+SearchSettings Game::strongSettings() const {
+    SearchSettings settings = settings_;
+    if (limited_) settings.hashMb = std::min(settings.hashMb, LIMITED_HASH_MB);
+    return settings;
 }
 
 void Game::limitStrength(bool on) {
-    if (on && !limited_) strongObject->configure(settings_);
+    if (on == limited_) return;
     limited_ = on;
+    if (limited_ || active_ == strongObject.get()) strongObject->configure(strongSettings());
 }
 
 void Game::newGame() {

@@ -133,6 +133,12 @@ class Game {
     // Whether the Board accepts the move; the Board is left exactly as it was.
     bool tryMove(const Move& move);
 
+    // The strong search's settings: a limited one gets at most
+    // LIMITED_HASH_MB, since each of its searches, of a fixed size, empties
+    // the hash first and its budget fills little of it.
+    SearchSettings strongSettings() const;
+    static constexpr int LIMITED_HASH_MB = 16;
+
     bool refused = false;
     bool limited_ = false;
     GameResult result_ = GameResult::NONE;

@@ -83,6 +83,8 @@ void LimitedSearcher::newGame() {
 SearchLimits LimitedSearcher::innerLimits(const SearchLimits& limits) const {
     SearchLimits inner = limits;
     inner.nodes = limits.nodes > 0 ? std::min(limits.nodes, level_.nodes) : level_.nodes;
+    const bool timed = !limits.infinite && !limits.ponder && limits.depth < 1 && limits.hardLimitMs != SearchLimits::NO_LIMIT;
+    if (timed) inner.nodes = std::clamp(nodesPerMs_ * std::max<std::int64_t>(limits.hardLimitMs, 0) / 2, std::int64_t{1}, inner.nodes);
     inner.multiPv = std::clamp(std::max(limits.multiPv, level_.lines), 1, MAX_LINES);
     return inner;
 }
@@ -109,6 +111,7 @@ SearchResult LimitedSearcher::run(Board& board, const SearchLimits& limits, Sear
     collector_.outerLines = std::max(limits.multiPv, 1);
     collector_.count = 0;
     SearchResult result = inner_.run(board, innerLimits(limits), &collector_);
+    if (result.elapsedMs >= MEASURED_MS) nodesPerMs_ = std::max<std::int64_t>(result.nodes / result.elapsedMs, 1);
     if (result.bestMove.isNone()) return result;
 
     // The search's own move first, then the other lines of the last

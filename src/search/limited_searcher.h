@@ -15,11 +15,18 @@ namespace kestrova {
 // pick is a function of the position and a value drawn for each game, so
 // games vary while a fixed seed replays one exactly. A line that loses the
 // king (a mate against it, or a mate in one that it allows) is never picked
-// while another does not. The clock limits pass through unchanged: the
-// budget only ever ends a search sooner.
+// while another does not. The clock limits pass through unchanged, and the
+// budget only ever ends a search sooner: on the clock it is cut to the nodes
+// that half the hard limit allows at the speed the search last showed, for a
+// search that counts nodes and not the clock.
 class LimitedSearcher : public Searcher {
    public:
     static constexpr int MAX_LINES = SearchSettings::MAX_MULTI_PV;
+    // The speed assumed before a search has shown its own, in nodes per
+    // millisecond: a slow machine's.
+    static constexpr std::int64_t FIRST_NODES_PER_MS = 100;
+    // A search this long or longer measures the speed.
+    static constexpr std::int64_t MEASURED_MS = 10;
 
     // The wrapped search must outlive this.
     explicit LimitedSearcher(Searcher& inner);
@@ -66,6 +73,7 @@ class LimitedSearcher : public Searcher {
     Searcher& inner_;
     StrengthLevel level_ = strengthLevel(StrengthLevel::DEFAULT_ELO);
     std::uint64_t gameSeed_;
+    std::int64_t nodesPerMs_ = FIRST_NODES_PER_MS;
     Collector collector_;
 };
 

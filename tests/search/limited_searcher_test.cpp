@@ -27,6 +27,8 @@ struct ScriptedSearcher : Searcher {
         int score;
     };
     std::vector<Scripted> script;
+    std::int64_t nodes = 100;
+    std::int64_t elapsedMs = 0;
     SearchLimits given;
     int newGames = 0;
     SearchProgress shared;
@@ -50,6 +52,8 @@ struct ScriptedSearcher : Searcher {
                 result.depth = 5;
             }
         }
+        result.nodes = nodes;
+        result.elapsedMs = elapsedMs;
         return result;
     }
     void newGame() override { ++newGames; }
@@ -161,6 +165,42 @@ TEST_F(LimitedSearcherTest, WrappedSearchKeepsTheClockWithinTheBudget) {
     limited.run(*board, fixed, nullptr);
     EXPECT_EQ(inner.given.depth, 4);
     EXPECT_EQ(inner.given.nodes, level.nodes);
+}
+
+// On the clock the budget is cut to what half the hard limit allows at the
+// speed last seen, the first search assuming a slow machine's.
+TEST_F(LimitedSearcherTest, TimedBudgetFitsHalfTheHardLimit) {
+    setPosition(INITIAL);
+    inner.script = {{"e2e4", 0}};
+    limited.setElo(StrengthLevel::MAX_ELO);
+    const std::int64_t budget = limited.level().nodes;
+    SearchLimits timed;
+    timed.budgetMs = 20;
+    timed.hardLimitMs = 100;
+    ASSERT_LT(LimitedSearcher::FIRST_NODES_PER_MS * 50, budget);
+    EXPECT_EQ(limited.innerLimits(timed).nodes, LimitedSearcher::FIRST_NODES_PER_MS * 50);
+    // A search too short to measure leaves the speed as it was.
+    inner.nodes = 50;
+    inner.elapsedMs = LimitedSearcher::MEASURED_MS - 1;
+    limited.run(*board, timed, nullptr);
+    EXPECT_EQ(limited.innerLimits(timed).nodes, LimitedSearcher::FIRST_NODES_PER_MS * 50);
+    // 10 nodes a millisecond: 500 nodes in 50 ms.
+    inner.nodes = 10 * LimitedSearcher::MEASURED_MS;
+    inner.elapsedMs = LimitedSearcher::MEASURED_MS;
+    limited.run(*board, timed, nullptr);
+    EXPECT_EQ(limited.innerLimits(timed).nodes, 500);
+    // A fast search gets the level's whole budget; one without a clock always does.
+    inner.nodes = budget * 100;
+    limited.run(*board, timed, nullptr);
+    EXPECT_EQ(limited.innerLimits(timed).nodes, budget);
+    inner.nodes = 1;
+    limited.run(*board, timed, nullptr);
+    for (bool ponder : {false, true}) {
+        SearchLimits endless = timed;
+        endless.infinite = !ponder;
+        endless.ponder = ponder;
+        EXPECT_EQ(limited.innerLimits(endless).nodes, budget);
+    }
 }
 
 // Every line within the level's spread is played for some seed, the nearer
