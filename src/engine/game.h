@@ -97,6 +97,9 @@ class Game {
     // Limited strength (UCI_LimitStrength, UCI_Elo): while on, every search
     // is the strong one played at the level, whatever search is chosen.
     void limitStrength(bool on);
+    // Each limited search, of a fixed size, empties the hash first, and its
+    // budget fills little of it.
+    static constexpr int LIMITED_HASH_MB = 16;
     bool strengthLimited() const { return limited_; }
     void setElo(int elo) { limitedObject->setElo(elo); }
     int elo() const { return limitedObject->level().elo; }
@@ -134,10 +137,8 @@ class Game {
     bool tryMove(const Move& move);
 
     // The strong search's settings: a limited one gets at most
-    // LIMITED_HASH_MB, since each of its searches, of a fixed size, empties
-    // the hash first and its budget fills little of it.
+    // LIMITED_HASH_MB.
     SearchSettings strongSettings() const;
-    static constexpr int LIMITED_HASH_MB = 16;
 
     bool refused = false;
     bool limited_ = false;
