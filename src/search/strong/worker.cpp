@@ -422,6 +422,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     Move bestMove = NO_MOVE;
     int legal = 0;
     Move quiets[64];
+    int searchedQuiets = 0;
     int quietCount = 0;
     const int lmpLimit = (3 + depth * depth) / (improving ? 1 : 2);
     for (int i = b.firstMove[ply]; i < b.firstMove[ply + 1]; ++i) {
@@ -429,22 +430,30 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         const Move move = b.moveStack[i];
         const bool tactical = isTactical(move);
 
-        // Shallow pruning, once a move has kept the side from being mated.
+        // Shallow pruning, once a move has kept the side from being mated:
+        // late quiet moves, quiet moves that cannot reach alpha, moves that
+        // lose material. A move that gives check is never pruned but by count.
+        bool prunable = false;
         if (ply > 0 && best > -MATE_BOUND && hasPieces(b, b.sideToMove)) {
             if (!tactical) {
                 if (depth <= 8 && quietCount >= lmpLimit) continue;
                 const int lmrDepth = std::max(0, depth - 1 - reductions_[std::min(depth, 63)][std::min(legal + 1, 63)]);
-                if (!inCheck && lmrDepth <= 7 && eval + 100 + 90 * lmrDepth <= alpha) continue;
-                if (lmrDepth <= 7 && !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth)) continue;
-            } else if (depth <= 6 && !seeAtLeast(b, move, -90 * depth)) {
-                continue;
+                prunable = lmrDepth <= 7 && ((!inCheck && eval + 100 + 90 * lmrDepth <= alpha) ||
+                                             !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth));
+            } else {
+                prunable = depth <= 6 && !seeAtLeast(b, move, -100 * depth);
             }
         }
 
         if (!b.makeMove(move)) continue;
         ++legal;
-        if (!tactical && quietCount < 64) quiets[quietCount++] = move;
         const bool givesCheck = b.sideToMoveInCheck();
+        if (!tactical) ++quietCount;
+        if (prunable && !givesCheck) {
+            b.takeBack();
+            continue;
+        }
+        if (!tactical && searchedQuiets < 64) quiets[searchedQuiets++] = move;
         const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
 
         int score;
@@ -483,7 +492,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
 
     if (legal == 0) return inCheck ? -MATE_SCORE + ply : 0;
 
-    if (best >= beta && !isTactical(bestMove)) rewardQuiet(bestMove, depth, quiets, quietCount);
+    if (best >= beta && !isTactical(bestMove)) rewardQuiet(bestMove, depth, quiets, searchedQuiets);
     const Bound bound = best >= beta ? Bound::LOWER : best > alphaAtEntry ? Bound::EXACT : Bound::UPPER;
     table_.store(b.key, ply, bestMove, best, evalStack_[ply] == NO_EVAL ? 0 : evalStack_[ply], depth, bound);
     return best;
