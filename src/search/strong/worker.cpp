@@ -432,14 +432,14 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
 
         // Shallow pruning, once a move has kept the side from being mated:
         // late quiet moves, quiet moves that cannot reach alpha, moves that
-        // lose material. A move that gives check is never pruned but by count.
+        // lose material. A move that gives check is never pruned.
         bool prunable = false;
         if (ply > 0 && best > -MATE_BOUND && hasPieces(b, b.sideToMove)) {
             if (!tactical) {
-                if (depth <= 8 && quietCount >= lmpLimit) continue;
                 const int lmrDepth = std::max(0, depth - 1 - reductions_[std::min(depth, 63)][std::min(legal + 1, 63)]);
-                prunable = lmrDepth <= 7 && ((!inCheck && eval + 100 + 90 * lmrDepth <= alpha) ||
-                                             !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth));
+                prunable = (depth <= 8 && quietCount >= lmpLimit) ||
+                           (lmrDepth <= 7 && ((!inCheck && eval + 100 + 90 * lmrDepth <= alpha) ||
+                                              !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth)));
             } else {
                 prunable = depth <= 6 && !seeAtLeast(b, move, -100 * depth);
             }
