@@ -142,6 +142,18 @@ int Worker::staticEval() {
     return std::clamp(b.evaluate(), -MATE_BOUND + 1, MATE_BOUND - 1);
 }
 
+bool Worker::hasLegalMove() {
+    Board& b = *board_;
+    b.generateMoves();
+    for (int i = b.firstMove[b.searchPly]; i < b.firstMove[b.searchPly + 1]; ++i) {
+        if (b.makeMove(b.moveStack[i])) {
+            b.takeBack();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Worker::isRepetition() const {
     const Board& b = *board_;
     const int lowest = std::max(0, b.undoCount - b.halfmoveClock);
@@ -360,9 +372,10 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     if (stopped()) return 0;
     if (ply > selDepth_) selDepth_ = ply;
 
-    // Draws, the deepest ply, mates nearer the root.
-    if (b.halfmoveClock >= 100 || isRepetition()) return 0;
+    // Draws (a mate on the hundredth quiet ply still counts), the deepest
+    // ply, mates nearer the root.
     const bool inCheck = b.sideToMoveInCheck();
+    if (isRepetition() || (b.halfmoveClock >= 100 && (!inCheck || hasLegalMove()))) return 0;
     if (ply >= MAX_PLY || b.undoCount >= UNDO_STACK_SIZE - MAX_PLIES) return inCheck ? 0 : staticEval();
     alpha = std::max(alpha, -MATE_SCORE + ply);
     beta = std::min(beta, MATE_SCORE - ply - 1);
@@ -395,7 +408,8 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     killers_[ply + 1][0] = killers_[ply + 1][1] = NO_MOVE;
     nullStack_[ply] = false;
 
-    if (!pvNode && !inCheck) {
+    // Against a mate score no static guess holds.
+    if (!pvNode && !inCheck && std::abs(beta) < MATE_BOUND) {
         // Reverse futility: far enough above beta, a shallow node fails high.
         if (depth <= 8 && eval - 80 * (depth - improving) >= beta && std::abs(eval) < MATE_BOUND) return eval;
 
@@ -438,7 +452,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
             if (!tactical) {
                 const int lmrDepth = std::max(0, depth - 1 - reductions_[std::min(depth, 63)][std::min(legal + 1, 63)]);
                 prunable = (depth <= 8 && quietCount >= lmpLimit) ||
-                           (lmrDepth <= 7 && ((!inCheck && eval + 100 + 90 * lmrDepth <= alpha) ||
+                           (lmrDepth <= 7 && ((!inCheck && alpha < MATE_BOUND && eval + 100 + 90 * lmrDepth <= alpha) ||
                                               !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth)));
             } else {
                 prunable = depth <= 6 && !seeAtLeast(b, move, -100 * depth);
