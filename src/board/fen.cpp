@@ -193,6 +193,7 @@ bool setupFromFen(std::string_view fen, Board& b, std::ostream& out, std::string
     b.blackCastled = !(b.castleRights & (CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE));
 
     b.computeRootMaterial();
+    b.refreshKey();
     return true;
 }
 

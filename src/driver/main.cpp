@@ -1,12 +1,17 @@
 #include <csignal>
 #include <iostream>
+#include <optional>
 
 #include "driver/command_line.h"
 #include "driver/session.h"
 #include "engine/game.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1) return kestrova::runCommandLine(argc, argv, std::cout, std::cerr);
+    if (argc > 1 && !kestrova::isSessionRequest(argc, argv)) {
+        return kestrova::runCommandLine(argc, argv, std::cout, std::cerr);
+    }
+    const std::optional<kestrova::SessionOptions> options = kestrova::parseSessionOptions(argc, argv, std::cerr);
+    if (!options) return 2;
 
     // The front end interrupts its engines with SIGINT; the protocol's
     // commands are what stop this one.
@@ -15,6 +20,8 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
 
     kestrova::Game game;
+    game.configureSearch(options->settings);
+    game.setSearchKind(options->kind);
     kestrova::runSession(std::cin, std::cout, game);
     return 0;
 }

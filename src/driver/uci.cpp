@@ -113,7 +113,7 @@ bool Uci::dispatch(const std::string& line) {
     } else if (command == "stop") {
         searcher_.stopAndWait();
     } else if (command == "ponderhit") {
-        searcher_.ponderHit(game_.search.clock());
+        searcher_.ponderHit(game_.searcher().now());
     } else if (command == "uci") {
         identify();
     } else if (command == "setoption") {

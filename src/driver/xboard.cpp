@@ -286,7 +286,7 @@ void XBoard::startAnalysis() {
     SearchLimits limits;
     limits.infinite = true;
     limits.trackProgress = true;
-    analysisStartMs_ = game_.search.clock();
+    analysisStartMs_ = game_.searcher().now();
     analysis_.start([this, limits] {
         std::ostringstream ignored;  // an endless search never asks the book
         game_.searchPosition(limits, *this, ignored);
@@ -298,8 +298,8 @@ void XBoard::startAnalysis() {
 // centiseconds; only while analysing.
 void XBoard::statistics() {
     if (!analysing_) return;
-    const SearchProgress& progress = game_.search.progress;
-    const std::int64_t centis = (game_.search.clock() - analysisStartMs_) / 10;
+    const SearchProgress& progress = game_.searcher().progress();
+    const std::int64_t centis = (game_.searcher().now() - analysisStartMs_) / 10;
     const int packed = progress.currentMove.load(std::memory_order_relaxed);
     std::string text = "stat01: " + std::to_string(centis) + ' ' + std::to_string(progress.nodes.load()) + ' ' +
                        std::to_string(progress.depth.load()) + ' ' + std::to_string(progress.movesLeft.load()) +

@@ -28,18 +28,36 @@ Game::Game() : Game(nullptr) {}
 
 Game::Game(std::unique_ptr<OpeningBook> openingBook)
     : boardObject(std::make_unique<Board>()),
-      searchObject(std::make_unique<Search>()),
+      classicObject(std::make_unique<ClassicSearcher>()),
+      strongObject(std::make_unique<StrongSearcher>()),
       book(openingBook ? std::move(openingBook) : std::make_unique<OpeningBook>()),
       board(*boardObject),
-      search(*searchObject) {
+      search(classicObject->search),
+      active_(classicObject.get()) {
     board.newGame();
     board.generateMoves();
+}
+
+void Game::setSearchKind(SearchKind kind) {
+    kind_ = kind;
+    if (kind == SearchKind::STRONG) {
+        strongObject->configure(settings_);
+        active_ = strongObject.get();
+    } else {
+        active_ = classicObject.get();
+    }
+}
+
+void Game::configureSearch(const SearchSettings& settings) {
+    settings_ = settings;
+    active_->configure(settings);
 }
 
 void Game::newGame() {
     board.newGame();
     board.generateMoves();
-    search.clearDepthTimed();
+    classicObject->newGame();
+    strongObject->newGame();
     clock.newGame();
     computerSide = BLACK;
     useBook = true;
@@ -49,7 +67,8 @@ void Game::newGame() {
 
 bool Game::setUp(std::string_view fen, std::ostream& out) {
     board.newGame();
-    search.clearDepthTimed();
+    classicObject->newGame();
+    strongObject->newGame();
     refused = !setupFromFen(fen, board, out);
     useBook = false;
     result_ = GameResult::NONE;
@@ -127,6 +146,7 @@ void Game::handMoveTo(int side) {
     board.otherSide = side ^ 1;
     board.searchPly = 0;
     board.undoCount = 0;
+    board.refreshKey();
     board.generateMoves();
 }
 
@@ -161,7 +181,8 @@ SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, 
     }
     SearchLimits signalled = limits;
     signalled.signals = &signals;
-    return search.run(board, signalled, post ? &reporter : nullptr);
+    if (signalled.multiPv <= 1) signalled.multiPv = settings_.multiPv;
+    return active_->run(board, signalled, post ? &reporter : nullptr);
 }
 
 // Making and taking back puts a captured man at the end of its list and

@@ -8,7 +8,10 @@
 #include "book/book.h"
 #include "engine/result.h"
 #include "engine/time_control.h"
+#include "search/classic_searcher.h"
 #include "search/search.h"
+#include "search/searcher.h"
+#include "search/strong/strong_searcher.h"
 
 namespace kestrova {
 
@@ -78,10 +81,23 @@ class Game {
     GameResult result() const { return result_; }
     bool positionRefused() const { return refused; }
 
+    // The search that plays and analyses: the classic one unless another is
+    // chosen. Choosing the strong search sizes it with the settings.
+    void setSearchKind(SearchKind kind);
+    SearchKind searchKind() const { return kind_; }
+    Searcher& searcher() { return *active_; }
+    const Searcher& searcher() const { return *active_; }
+    // Sizes the hash and the threads (of the strong search); the lines per
+    // search become the default of every search's limits.
+    void configureSearch(const SearchSettings& settings);
+    const SearchSettings& searchSettings() const { return settings_; }
+
     std::unique_ptr<Board> boardObject;
-    std::unique_ptr<Search> searchObject;
+    std::unique_ptr<ClassicSearcher> classicObject;
+    std::unique_ptr<StrongSearcher> strongObject;
     std::unique_ptr<OpeningBook> book;
     Board& board;
+    // The classic search itself (tests replace its clock).
     Search& search;
 
     // The side the engine plays: WHITE, BLACK or EMPTY for none.
@@ -108,6 +124,9 @@ class Game {
 
     bool refused = false;
     GameResult result_ = GameResult::NONE;
+    SearchKind kind_ = SearchKind::CLASSIC;
+    Searcher* active_ = nullptr;
+    SearchSettings settings_;
 };
 
 }  // namespace kestrova
