@@ -1,5 +1,6 @@
 #include "driver/xboard.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -40,6 +41,9 @@ enum class Command {
     EXIT,
     STATISTICS,
     EVAL,
+    OPTION,
+    MEMORY,
+    CORES,
 };
 
 struct CommandWord {
@@ -76,6 +80,9 @@ constexpr CommandWord commandTable[] = {
     {"exit", true, Command::EXIT},
     {".", true, Command::STATISTICS},
     {"eval", true, Command::EVAL},
+    {"option", false, Command::OPTION},
+    {"memory", false, Command::MEMORY},
+    {"cores", false, Command::CORES},
 };
 
 // Commands that leave the position and the search alone: analysis goes on
@@ -109,6 +116,12 @@ constexpr const char* BANNER[] = {
     "All rights reserved.",
     "",
 };
+
+// The settings the front end may send ("memory", "cores", "option"), before
+// the features of the protocol itself.
+constexpr const char* OPTION_FEATURES =
+    "feature memory=1 smp=1 option=\"Book -check 1\" option=\"Search -combo *classic /// strong\" "
+    "option=\"MultiPV -spin 1 1 64\"";
 
 // ping=1: the front end tells a move of a finished game from one of the next
 // game by the pong that follows its set-up.
@@ -238,7 +251,10 @@ bool XBoard::carryOut(int index, const std::string& line) {
 
     switch (found->command) {
         case Command::XBOARD: break;
-        case Command::NEW: game_.newGame(); break;
+        case Command::NEW:
+            game_.newGame();
+            game_.useBook = bookOn_;
+            break;
         case Command::QUIT: return false;
         case Command::FORCE:
             game_.computerSide = EMPTY;
@@ -264,7 +280,10 @@ bool XBoard::carryOut(int index, const std::string& line) {
         case Command::POST: game_.post = true; break;
         case Command::NOPOST: game_.post = false; break;
         case Command::SETBOARD: setupPosition(line); break;
-        case Command::PROTOVER: say(FEATURES); break;
+        case Command::PROTOVER:
+            say(OPTION_FEATURES);
+            say(FEATURES);
+            break;
         case Command::PING: answerPing(line); break;
         case Command::MOVE_NOW: break;  // a search under way has been stopped already
         case Command::ANALYZE:
@@ -278,6 +297,9 @@ bool XBoard::carryOut(int index, const std::string& line) {
             break;
         case Command::STATISTICS: statistics(); break;
         case Command::EVAL: evaluation(); break;
+        case Command::OPTION: setOption(line); break;
+        case Command::MEMORY: setMemory(line); break;
+        case Command::CORES: setCores(line); break;
     }
     return true;
 }
@@ -363,6 +385,64 @@ void XBoard::takeOpponentClock(const std::string& line) { valueOf(line); }
 // Every command before it has been carried out when the pong goes out.
 void XBoard::answerPing(const std::string& line) {
     if (const auto number = valueOf(line)) say("pong " + std::to_string(*number));
+}
+
+// "option NAME=VALUE" for the options of the feature line, names and words
+// without case. Analysis has
+// been paused for it: no search runs while the settings change.
+void XBoard::setOption(const std::string& line) {
+    const std::string_view text = std::string_view(line).substr(std::min<std::size_t>(line.size(), 7));
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+    if (line.size() < 7 || line[6] != ' ' || equals == std::string_view::npos) {
+        say("Error (option needs NAME=VALUE): " + line);
+    } else if (equalsIgnoringCase(name, "Search")) {
+        if (equalsIgnoringCase(value, "classic") || equalsIgnoringCase(value, "strong")) {
+            game_.setSearchKind(equalsIgnoringCase(value, "strong") ? SearchKind::STRONG : SearchKind::CLASSIC);
+        } else {
+            say("Error (Search is classic or strong): " + line);
+        }
+    } else if (equalsIgnoringCase(name, "MultiPV")) {
+        const std::optional<int> lines = parseInt32(value);
+        if (!lines || *lines < 1 || *lines > SearchSettings::MAX_MULTI_PV) {
+            say("Error (MultiPV is 1 to " + std::to_string(SearchSettings::MAX_MULTI_PV) + "): " + line);
+        } else {
+            SearchSettings settings = game_.searchSettings();
+            settings.multiPv = *lines;
+            game_.configureSearch(settings);
+        }
+    } else if (equalsIgnoringCase(name, "Book")) {
+        if (value == "0" || value == "1") {
+            bookOn_ = value == "1";
+            // Off at once; on from the next game, as the book follows a game
+            // from its start only.
+            if (!bookOn_) game_.useBook = false;
+        } else {
+            say("Error (Book is 0 or 1): " + line);
+        }
+    } else {
+        say("Error (no such option): " + line);
+    }
+}
+
+// "memory N": all the memory the engine may take, in MB; the hash gets it,
+// within its limits.
+void XBoard::setMemory(const std::string& line) {
+    if (const auto megabytes = valueOf(line)) {
+        SearchSettings settings = game_.searchSettings();
+        settings.hashMb = std::clamp(*megabytes, 1, SearchSettings::MAX_HASH_MB);
+        if (settings.hashMb != game_.searchSettings().hashMb) game_.configureSearch(settings);
+    }
+}
+
+// "cores N": the threads the search may run, within its limits.
+void XBoard::setCores(const std::string& line) {
+    if (const auto cores = valueOf(line)) {
+        SearchSettings settings = game_.searchSettings();
+        settings.threads = std::clamp(*cores, 1, SearchSettings::MAX_THREADS);
+        if (settings.threads != game_.searchSettings().threads) game_.configureSearch(settings);
+    }
 }
 
 void XBoard::setupPosition(const std::string& line) {

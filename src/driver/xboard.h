@@ -11,6 +11,7 @@
 #include "driver/search_thread.h"
 #include "engine/game.h"
 #include "search/search_result.h"
+#include "search/searcher.h"
 
 namespace kestrova {
 
@@ -53,6 +54,9 @@ class XBoard : private SearchReporter {
     void takeOpponentClock(const std::string& line);
     void setupPosition(const std::string& line);
     void answerPing(const std::string& line);
+    void setOption(const std::string& line);
+    void setMemory(const std::string& line);
+    void setCores(const std::string& line);
     void hint();
     void evaluation();
     // Analysis: an endless search of the current position; paused (stopped
@@ -68,6 +72,8 @@ class XBoard : private SearchReporter {
     // The engine is choosing a move: "?" may stop it.
     std::atomic<bool> thinking_{false};
     bool analysing_ = false;
+    // The Book option: off, no game is answered from the book.
+    bool bookOn_ = true;
     std::int64_t analysisStartMs_ = 0;
     std::mutex outputMutex_;
     SearchThread analysis_;

@@ -83,6 +83,11 @@ TEST(UciSession, IdentifiesAfterTheBannerWithItsOptions) {
         "id author The Kestrova developers",
         "option name OwnBook type check default false",
         "option name Move Overhead type spin default 30 min 0 max 5000",
+        "option name Search type combo default classic var classic var strong",
+        "option name Hash type spin default 16 min 1 max 4096",
+        "option name Threads type spin default 1 min 1 max 64",
+        "option name Clear Hash type button",
+        "option name MultiPV type spin default 1 min 1 max 64",
         "uciok",
     };
     EXPECT_EQ(engine.start(), expected);

@@ -55,7 +55,7 @@ def main():
     if names != ["id name Kestrova 0.6.1"]:
         raise RuntimeError("id lines: %r" % hello)
     options = [line for line in hello if line.startswith("option ")]
-    if len(options) != 2:
+    if len(options) != 7:
         raise RuntimeError("options: %r" % options)
     print("passed over before uciok: %r" % engine.warnings)
 
