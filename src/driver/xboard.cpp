@@ -427,18 +427,19 @@ void XBoard::setOption(const std::string& line) {
 }
 
 // "memory N": all the memory the engine may take, in MB; the hash gets it,
-// within its limits.
+// within its limits, unless the command line gave its size.
 void XBoard::setMemory(const std::string& line) {
-    if (const auto megabytes = valueOf(line)) {
+    if (const auto megabytes = valueOf(line); megabytes && !game_.hashFixed) {
         SearchSettings settings = game_.searchSettings();
         settings.hashMb = std::clamp(*megabytes, 1, SearchSettings::MAX_HASH_MB);
         if (settings.hashMb != game_.searchSettings().hashMb) game_.configureSearch(settings);
     }
 }
 
-// "cores N": the threads the search may run, within its limits.
+// "cores N": the threads the search may run, within its limits, unless the
+// command line gave their number.
 void XBoard::setCores(const std::string& line) {
-    if (const auto cores = valueOf(line)) {
+    if (const auto cores = valueOf(line); cores && !game_.threadsFixed) {
         SearchSettings settings = game_.searchSettings();
         settings.threads = std::clamp(*cores, 1, SearchSettings::MAX_THREADS);
         if (settings.threads != game_.searchSettings().threads) game_.configureSearch(settings);

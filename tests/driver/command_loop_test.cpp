@@ -545,6 +545,21 @@ TEST(CommandLoop, SearchOptionsMemoryAndCores) {
     }
 }
 
+// Sizes the command line gave stay whatever the front end sends for all its
+// engines.
+TEST(CommandLoop, CommandLineSizesOutlastMemoryAndCores) {
+    Session s("memory 68\ncores 1\n", [](Game& game) {
+        SearchSettings settings;
+        settings.hashMb = 32;
+        settings.threads = 4;
+        game.configureSearch(settings);
+        game.hashFixed = true;
+        game.threadsFixed = true;
+    });
+    EXPECT_EQ(s->searchSettings().hashMb, 32);
+    EXPECT_EQ(s->searchSettings().threads, 4);
+}
+
 // The Book option: off at once, on again from the next game.
 TEST(CommandLoop, BookOptionKeepsTheBookFromNewGames) {
     struct Case {
