@@ -47,7 +47,9 @@ std::string joined(const std::string_view* words, std::size_t count) {
 
 // Coordinate notation's shape: "e2e4", "e7e8q".
 bool looksLikeMove(std::string_view word) {
-    auto square = [&](std::size_t i) { return word[i] >= 'a' && word[i] <= 'h' && word[i + 1] >= '1' && word[i + 1] <= '8'; };
+    auto square = [&](std::size_t i) {
+        return word[i] >= 'a' && word[i] <= 'h' && word[i + 1] >= '1' && word[i + 1] <= '8';
+    };
     return (word.size() == 4 || word.size() == 5) && square(0) && square(2);
 }
 
@@ -364,12 +366,15 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
                 Move move;
                 const Game::MoveInput found = game_.legalMoveOf(text, move);
                 if (found != Game::MoveInput::PLAYED) {
-                    go.complaints.push_back("go: searchmoves: " + std::string(text) + " is no legal move here, ignored");
+                    go.complaints.push_back("go: searchmoves: " + std::string(text) +
+                                            " is no legal move here, ignored");
                 } else if (go.limits.searchMoveCount < SearchLimits::MAX_SEARCH_MOVES) {
                     go.limits.searchMoves[go.limits.searchMoveCount++] = move;
                 }
             }
-            if (go.limits.searchMoveCount == 0) go.complaints.push_back("go: searchmoves names no legal move, ignored");
+            if (go.limits.searchMoveCount == 0) {
+                go.complaints.push_back("go: searchmoves names no legal move, ignored");
+            }
         } else {
             go.complaints.push_back("go: '" + std::string(word) + "' ignored");
         }
