@@ -68,6 +68,7 @@ bool readSearchOption(const char* const* argv, int argc, int& i, SessionOptions&
                                                          : numberIn(value, 1, SearchSettings::MAX_THREADS);
     if (!number) return false;
     (option == "--hash" ? options.settings.hashMb : options.settings.threads) = *number;
+    (option == "--hash" ? options.hashGiven : options.threadsGiven) = true;
     return true;
 }
 

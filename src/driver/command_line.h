@@ -12,6 +12,9 @@ namespace kestrova {
 struct SessionOptions {
     SearchKind kind = SearchKind::CLASSIC;
     SearchSettings settings;
+    // Given on the command line: the front end's "memory" and "cores" leave them.
+    bool hashGiven = false;
+    bool threadsGiven = false;
 };
 
 // Whether the arguments are options of a protocol session (they begin with

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     kestrova::Game game;
     game.configureSearch(options->settings);
     game.setSearchKind(options->kind);
+    game.hashFixed = options->hashGiven;
+    game.threadsFixed = options->threadsGiven;
     kestrova::runSession(std::cin, std::cout, game);
     return 0;
 }

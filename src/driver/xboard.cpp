@@ -44,6 +44,8 @@ enum class Command {
     STATISTICS,
     EVAL,
     OPTION,
+    MEMORY,
+    CORES,
 };
 
 struct CommandWord {
@@ -81,6 +83,8 @@ constexpr CommandWord commandTable[] = {
     {".", true, Command::STATISTICS},
     {"eval", true, Command::EVAL},
     {"option", false, Command::OPTION},
+    {"memory", false, Command::MEMORY},
+    {"cores", false, Command::CORES},
 };
 
 // Commands that leave the position and the search alone: analysis goes on
@@ -115,14 +119,18 @@ constexpr const char* BANNER[] = {
     "",
 };
 
+// The settings the front end may send ("memory", "cores", "option"), before
+// the features of the protocol itself.
+constexpr const char* OPTION_FEATURES =
+    "feature memory=1 smp=1 option=\"Book -check 1\" option=\"Search -combo *classic /// strong\" "
+    "option=\"MultiPV -spin 1 1 64\" option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 1500 1000 2350\"";
+static_assert(StrengthLevel::DEFAULT_ELO == 1500 && StrengthLevel::MIN_ELO == 1000 && StrengthLevel::MAX_ELO == 2350,
+              "the UCI_Elo feature names the range of the levels");
+
 // ping=1: the front end tells a move of a finished game from one of the next
-// game by the pong that follows its set-up. The options are set with
-// "option NAME=VALUE".
-const std::string FEATURES = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1"
-                             " option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin " +
-                             std::to_string(StrengthLevel::DEFAULT_ELO) + " " +
-                             std::to_string(StrengthLevel::MIN_ELO) + " " +
-                             std::to_string(StrengthLevel::MAX_ELO) + "\" done=1";
+// game by the pong that follows its set-up.
+constexpr const char* FEATURES =
+    "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1";
 
 const char* resultLine(GameResult result) {
     switch (result) {
@@ -247,7 +255,10 @@ bool XBoard::carryOut(int index, const std::string& line) {
 
     switch (found->command) {
         case Command::XBOARD: break;
-        case Command::NEW: game_.newGame(); break;
+        case Command::NEW:
+            game_.newGame();
+            game_.useBook = bookOn_;
+            break;
         case Command::QUIT: return false;
         case Command::FORCE:
             game_.computerSide = EMPTY;
@@ -273,7 +284,10 @@ bool XBoard::carryOut(int index, const std::string& line) {
         case Command::POST: game_.post = true; break;
         case Command::NOPOST: game_.post = false; break;
         case Command::SETBOARD: setupPosition(line); break;
-        case Command::PROTOVER: say(FEATURES); break;
+        case Command::PROTOVER:
+            say(OPTION_FEATURES);
+            say(FEATURES);
+            break;
         case Command::PING: answerPing(line); break;
         case Command::MOVE_NOW: break;  // a search under way has been stopped already
         case Command::ANALYZE:
@@ -288,6 +302,8 @@ bool XBoard::carryOut(int index, const std::string& line) {
         case Command::STATISTICS: statistics(); break;
         case Command::EVAL: evaluation(); break;
         case Command::OPTION: setOption(line); break;
+        case Command::MEMORY: setMemory(line); break;
+        case Command::CORES: setCores(line); break;
     }
     return true;
 }
@@ -362,31 +378,6 @@ void XBoard::setDepth(const std::string& line) {
     if (const auto depth = valueOf(line)) game_.maxDepth = *depth;
 }
 
-// A check takes 0 or 1, a spin an integer within its bounds; anything else
-// leaves the option as it was.
-void XBoard::setOption(const std::string& line) {
-    const std::string_view text = std::string_view(line).substr(std::min<std::size_t>(line.size(), 7));
-    const std::size_t equals = text.find('=');
-    const std::string_view name = text.substr(0, equals);
-    const bool check = name == "UCI_LimitStrength";
-    if (!check && name != "UCI_Elo") {
-        say("Error (unknown option): " + line);
-        return;
-    }
-    const int low = check ? 0 : StrengthLevel::MIN_ELO;
-    const int high = check ? 1 : StrengthLevel::MAX_ELO;
-    const std::optional<int> value =
-        parseInt32(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1));
-    const int setting = value.value_or(low - 1);
-    if (setting < low || setting > high) {
-        say("Error (bad option value): " + line);
-    } else if (check) {
-        game_.limitStrength(setting == 1);
-    } else {
-        game_.setElo(setting);
-    }
-}
-
 // "time N": the engine's clock in centiseconds.
 void XBoard::setTime(const std::string& line) {
     if (const auto centiseconds = valueOf(line)) game_.clock.setTimeLeft(wrapToInt32(std::int64_t{*centiseconds} * 10));
@@ -398,6 +389,79 @@ void XBoard::takeOpponentClock(const std::string& line) { valueOf(line); }
 // Every command before it has been carried out when the pong goes out.
 void XBoard::answerPing(const std::string& line) {
     if (const auto number = valueOf(line)) say("pong " + std::to_string(*number));
+}
+
+// "option NAME=VALUE" for the options of the feature line, names and words
+// without case. Analysis has
+// been paused for it: no search runs while the settings change.
+void XBoard::setOption(const std::string& line) {
+    const std::string_view text = std::string_view(line).substr(std::min<std::size_t>(line.size(), 7));
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+    if (line.size() < 7 || line[6] != ' ' || equals == std::string_view::npos) {
+        say("Error (option needs NAME=VALUE): " + line);
+    } else if (equalsIgnoringCase(name, "Search")) {
+        if (equalsIgnoringCase(value, "classic") || equalsIgnoringCase(value, "strong")) {
+            game_.setSearchKind(equalsIgnoringCase(value, "strong") ? SearchKind::STRONG : SearchKind::CLASSIC);
+        } else {
+            say("Error (Search is classic or strong): " + line);
+        }
+    } else if (equalsIgnoringCase(name, "MultiPV")) {
+        const std::optional<int> lines = parseInt32(value);
+        if (!lines || *lines < 1 || *lines > SearchSettings::MAX_MULTI_PV) {
+            say("Error (MultiPV is 1 to " + std::to_string(SearchSettings::MAX_MULTI_PV) + "): " + line);
+        } else {
+            SearchSettings settings = game_.searchSettings();
+            settings.multiPv = *lines;
+            game_.configureSearch(settings);
+        }
+    } else if (equalsIgnoringCase(name, "Book")) {
+        if (value == "0" || value == "1") {
+            bookOn_ = value == "1";
+            // Off at once; on from the next game, as the book follows a game
+            // from its start only.
+            if (!bookOn_) game_.useBook = false;
+        } else {
+            say("Error (Book is 0 or 1): " + line);
+        }
+    } else if (equalsIgnoringCase(name, "UCI_LimitStrength")) {
+        if (value == "0" || value == "1") {
+            game_.limitStrength(value == "1");
+        } else {
+            say("Error (UCI_LimitStrength is 0 or 1): " + line);
+        }
+    } else if (equalsIgnoringCase(name, "UCI_Elo")) {
+        const std::optional<int> elo = parseInt32(value);
+        if (!elo || *elo < StrengthLevel::MIN_ELO || *elo > StrengthLevel::MAX_ELO) {
+            say("Error (UCI_Elo is " + std::to_string(StrengthLevel::MIN_ELO) + " to " +
+                std::to_string(StrengthLevel::MAX_ELO) + "): " + line);
+        } else {
+            game_.setElo(*elo);
+        }
+    } else {
+        say("Error (no such option): " + line);
+    }
+}
+
+// "memory N": all the memory the engine may take, in MB; the hash gets it,
+// within its limits, unless the command line gave its size.
+void XBoard::setMemory(const std::string& line) {
+    if (const auto megabytes = valueOf(line); megabytes && !game_.hashFixed) {
+        SearchSettings settings = game_.searchSettings();
+        settings.hashMb = std::clamp(*megabytes, 1, SearchSettings::MAX_HASH_MB);
+        if (settings.hashMb != game_.searchSettings().hashMb) game_.configureSearch(settings);
+    }
+}
+
+// "cores N": the threads the search may run, within its limits, unless the
+// command line gave their number.
+void XBoard::setCores(const std::string& line) {
+    if (const auto cores = valueOf(line); cores && !game_.threadsFixed) {
+        SearchSettings settings = game_.searchSettings();
+        settings.threads = std::clamp(*cores, 1, SearchSettings::MAX_THREADS);
+        if (settings.threads != game_.searchSettings().threads) game_.configureSearch(settings);
+    }
 }
 
 void XBoard::setupPosition(const std::string& line) {

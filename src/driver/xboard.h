@@ -11,6 +11,7 @@
 #include "driver/search_thread.h"
 #include "engine/game.h"
 #include "search/search_result.h"
+#include "search/searcher.h"
 
 namespace kestrova {
 
@@ -49,12 +50,13 @@ class XBoard : private SearchReporter {
     void setLevel(const std::string& line);
     void setMoveTime(const std::string& line);
     void setDepth(const std::string& line);
-    // "option NAME=VALUE" for the options of the features line.
-    void setOption(const std::string& line);
     void setTime(const std::string& line);
     void takeOpponentClock(const std::string& line);
     void setupPosition(const std::string& line);
     void answerPing(const std::string& line);
+    void setOption(const std::string& line);
+    void setMemory(const std::string& line);
+    void setCores(const std::string& line);
     void hint();
     void evaluation();
     // Analysis: an endless search of the current position; paused (stopped
@@ -70,6 +72,8 @@ class XBoard : private SearchReporter {
     // The engine is choosing a move: "?" may stop it.
     std::atomic<bool> thinking_{false};
     bool analysing_ = false;
+    // The Book option: off, no game is answered from the book.
+    bool bookOn_ = true;
     std::int64_t analysisStartMs_ = 0;
     std::mutex outputMutex_;
     SearchThread analysis_;

@@ -114,6 +114,12 @@ class Game {
     // The strong search played below its strength.
     std::unique_ptr<LimitedSearcher> limitedObject;
 
+    // The hash size and the threads were chosen for this engine alone (on
+    // its command line): a front end's settings for all its engines
+    // (XBoard's "memory" and "cores") leave them as they are.
+    bool hashFixed = false;
+    bool threadsFixed = false;
+
     // The side the engine plays: WHITE, BLACK or EMPTY for none.
     int computerSide = EMPTY;
     // 1 or more: every move is a search of exactly that depth, no clock.

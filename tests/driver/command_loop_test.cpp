@@ -502,5 +502,103 @@ TEST(CommandLoop, SearchCommandsOutsideASearchAreSilent) {
               1);
 }
 
+// The settings of the feature line, "memory" and "cores": what each sets, or
+// the error it is answered with and nothing changed.
+TEST(CommandLoop, SearchOptionsMemoryAndCores) {
+    struct Case {
+        const char* input;
+        const char* reply;
+        SearchKind kind;
+        int hashMb, threads, multiPv;
+    };
+    constexpr SearchKind CLASSIC = SearchKind::CLASSIC;
+    constexpr SearchKind STRONG = SearchKind::STRONG;
+    const Case cases[] = {
+        {"option Search=strong", "", STRONG, 16, 1, 1},
+        {"option search=STRONG", "", STRONG, 16, 1, 1},
+        {"option Search=strong\noption Search=classic", "", CLASSIC, 16, 1, 1},
+        {"option Search=fast", "Error (Search is classic or strong): option Search=fast\n", CLASSIC, 16, 1, 1},
+        {"option MultiPV=64", "", CLASSIC, 16, 1, 64},
+        {"option multipv=3", "", CLASSIC, 16, 1, 3},
+        {"option MultiPV=0", "Error (MultiPV is 1 to 64): option MultiPV=0\n", CLASSIC, 16, 1, 1},
+        {"option MultiPV=65", "Error (MultiPV is 1 to 64): option MultiPV=65\n", CLASSIC, 16, 1, 1},
+        {"option MultiPV=", "Error (MultiPV is 1 to 64): option MultiPV=\n", CLASSIC, 16, 1, 1},
+        {"option Search", "Error (option needs NAME=VALUE): option Search\n", CLASSIC, 16, 1, 1},
+        {"option", "Error (option needs NAME=VALUE): option\n", CLASSIC, 16, 1, 1},
+        {"option Hash=64", "Error (no such option): option Hash=64\n", CLASSIC, 16, 1, 1},
+        {"memory 256", "", CLASSIC, 256, 1, 1},
+        {"memory 100000", "", CLASSIC, 4096, 1, 1},
+        {"memory 0", "", CLASSIC, 1, 1, 1},
+        {"memory x", "Unknown command: memory x\n", CLASSIC, 16, 1, 1},
+        {"cores 4", "", CLASSIC, 16, 4, 1},
+        {"cores 1000", "", CLASSIC, 16, 64, 1},
+        {"cores -3", "", CLASSIC, 16, 1, 1},
+        {"cores 4\nmemory 64\noption MultiPV=2\nnew", "", CLASSIC, 64, 4, 2},
+    };
+    for (const Case& c : cases) {
+        Session s(std::string(c.input) + "\n");
+        EXPECT_EQ(s.replies(), c.reply) << c.input;
+        EXPECT_EQ(s->searchKind(), c.kind) << c.input;
+        EXPECT_EQ(s->searchSettings().hashMb, c.hashMb) << c.input;
+        EXPECT_EQ(s->searchSettings().threads, c.threads) << c.input;
+        EXPECT_EQ(s->searchSettings().multiPv, c.multiPv) << c.input;
+    }
+}
+
+// Sizes the command line gave stay whatever the front end sends for all its
+// engines.
+TEST(CommandLoop, CommandLineSizesOutlastMemoryAndCores) {
+    Session s("memory 68\ncores 1\n", [](Game& game) {
+        SearchSettings settings;
+        settings.hashMb = 32;
+        settings.threads = 4;
+        game.configureSearch(settings);
+        game.hashFixed = true;
+        game.threadsFixed = true;
+    });
+    EXPECT_EQ(s->searchSettings().hashMb, 32);
+    EXPECT_EQ(s->searchSettings().threads, 4);
+}
+
+// The Book option: off at once, on again from the next game.
+TEST(CommandLoop, BookOptionKeepsTheBookFromNewGames) {
+    struct Case {
+        const char* input;
+        bool useBook;
+    };
+    const Case cases[] = {
+        {"option Book=0", false},
+        {"option Book=0\nnew", false},
+        {"option Book=0\noption Book=1", false},
+        {"option Book=0\noption Book=1\nnew", true},
+        {"option Book=2\nnew", true},
+    };
+    for (const Case& c : cases) {
+        Session s(std::string(c.input) + "\n");
+        EXPECT_EQ(s->useBook, c.useBook) << c.input;
+    }
+    EXPECT_EQ(Session("option Book=yes\n").replies(), "Error (Book is 0 or 1): option Book=yes\n");
+}
+
+// The classic search takes none of the settings: with all of them set it
+// thinks and moves exactly as without.
+TEST(CommandLoop, ClassicThinkingIsTheSameWithTheSearchSettings) {
+    const std::string game = "new\npost\nsd 4\nforce\ne2e4\ngo\n";
+    auto thinking = [](const std::string& replies) {
+        std::vector<std::string> lines = linesOf(replies);
+        // The centiseconds vary with the machine.
+        for (std::string& line : lines) {
+            if (line.rfind("move ", 0) == 0) continue;
+            const std::size_t second = line.find(' ', line.find(' ') + 1);
+            const std::size_t third = line.find(' ', second + 1);
+            if (second != std::string::npos && third != std::string::npos) line.erase(second, third - second);
+        }
+        return lines;
+    };
+    const std::vector<std::string> plain = thinking(Session(game).replies());
+    ASSERT_GE(plain.size(), 5u);
+    EXPECT_EQ(thinking(Session("memory 256\ncores 4\noption MultiPV=3\n" + game).replies()), plain);
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -30,11 +30,11 @@ std::vector<std::string> readUntilMove(EngineProcess& engine) {
     return readUntil(engine, [](const std::string& l) { return l.rfind("move ", 0) == 0; });
 }
 
-// Past the banner: the feature line answers protover.
+// Past the banner: the feature lines answer protover.
 void handshake(EngineProcess& engine) {
     engine.send("xboard");
     engine.send("protover 2");
-    readUntil(engine, [](const std::string& l) { return l.rfind("feature ", 0) == 0; });
+    readUntil(engine, [](const std::string& l) { return l == kestrova::testing::FEATURES; });
 }
 
 const std::set<std::string> FIRST_MOVES{"d2d4", "g1f3", "e2e4", "c2c4", "g2g3", "a2a3"};

@@ -151,12 +151,12 @@ TEST(StrengthXBoard, OptionsAreOfferedSetAndCheckedForRange) {
     ASSERT_TRUE(engine.send("protover 2"));
     const std::optional<std::string> features = engine.readLine();
     ASSERT_TRUE(features);
+    ASSERT_TRUE(engine.readLine());
     const std::string elo = "option=\"UCI_Elo -spin " + std::to_string(StrengthLevel::DEFAULT_ELO) + " " +
                             std::to_string(StrengthLevel::MIN_ELO) + " " + std::to_string(StrengthLevel::MAX_ELO) +
                             "\"";
     EXPECT_NE(features->find("option=\"UCI_LimitStrength -check 0\""), std::string::npos) << *features;
     EXPECT_NE(features->find(elo), std::string::npos) << *features;
-    EXPECT_LT(features->find("option="), features->find("done=1")) << *features;
 
     struct Case {
         const char* line;
@@ -164,11 +164,11 @@ TEST(StrengthXBoard, OptionsAreOfferedSetAndCheckedForRange) {
     };
     const Case cases[] = {
         {"option UCI_LimitStrength=1", ""},
-        {"option UCI_LimitStrength=2", "Error (bad option value): option UCI_LimitStrength=2"},
-        {"option UCI_Elo=1000", ""},
-        {"option UCI_Elo=12x", "Error (bad option value): option UCI_Elo=12x"},
-        {"option UCI_Elo", "Error (bad option value): option UCI_Elo"},
-        {"option Elo=1500", "Error (unknown option): option Elo=1500"},
+        {"option UCI_LimitStrength=2", "Error (UCI_LimitStrength is 0 or 1): option UCI_LimitStrength=2"},
+        {"option uci_elo=1000", ""},
+        {"option UCI_Elo=12x", "Error (UCI_Elo is 1000 to 2350): option UCI_Elo=12x"},
+        {"option UCI_Elo=", "Error (UCI_Elo is 1000 to 2350): option UCI_Elo="},
+        {"option UCI_Elo=999", "Error (UCI_Elo is 1000 to 2350): option UCI_Elo=999"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> expected =

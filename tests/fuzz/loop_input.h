@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,17 @@ bool anyLine(std::string_view input, Test test) {
         if (read == LineReader::Result::END) return false;
         if (read == LineReader::Result::LINE && test(line)) return true;
     }
+}
+
+// Whether a line names the strong search ("option Search=strong", "setoption
+// name Search value strong", in any case). That search runs on the real
+// clock, with threads and a hash that the input may size up to gigabytes:
+// such inputs are not run.
+inline bool choosesStrongSearch(std::string_view input) {
+    return anyLine(input, [](std::string line) {
+        for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return line.find("strong") != std::string::npos;
+    });
 }
 
 inline std::unique_ptr<OpeningBook> replayableBook() {

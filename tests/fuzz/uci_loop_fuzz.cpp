@@ -49,7 +49,7 @@ bool asksUnboundedSearch(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    if (asksUnboundedSearch(input)) return -1;
+    if (asksUnboundedSearch(input) || kestrova::fuzzing::choosesStrongSearch(input)) return -1;
 
     using namespace kestrova::fuzzing;
     LineByLine lines("uci\n" + std::string(input));

@@ -40,7 +40,7 @@ bool asksDeepFixedSearch(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    if (asksDeepFixedSearch(input)) return -1;
+    if (asksDeepFixedSearch(input) || kestrova::fuzzing::choosesStrongSearch(input)) return -1;
 
     using namespace kestrova::fuzzing;
     LineByLine lines{std::string(input)};
