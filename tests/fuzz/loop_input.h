@@ -76,13 +76,13 @@ bool anyLine(std::string_view input, Test test) {
 }
 
 // Whether a line names the strong search ("option Search=strong", "setoption
-// name Search value strong", in any case). That search runs on the real
-// clock, with threads and a hash that the input may size up to gigabytes:
-// such inputs are not run.
+// name Search value strong", in any case) or limited strength, which plays
+// it too. That search runs on the real clock, with threads and a hash that
+// the input may size up to gigabytes: such inputs are not run.
 inline bool choosesStrongSearch(std::string_view input) {
     return anyLine(input, [](std::string line) {
         for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return line.find("strong") != std::string::npos;
+        return line.find("strong") != std::string::npos || line.find("limitstrength") != std::string::npos;
     });
 }
 
