@@ -84,7 +84,10 @@ SearchLimits LimitedSearcher::innerLimits(const SearchLimits& limits) const {
     SearchLimits inner = limits;
     inner.nodes = limits.nodes > 0 ? std::min(limits.nodes, level_.nodes) : level_.nodes;
     const bool timed = !limits.infinite && !limits.ponder && limits.depth < 1 && limits.hardLimitMs != SearchLimits::NO_LIMIT;
-    if (timed) inner.nodes = std::clamp(nodesPerMs_ * std::max<std::int64_t>(limits.hardLimitMs, 0) / 2, std::int64_t{1}, inner.nodes);
+    if (timed) {
+        const std::int64_t ms = std::max<std::int64_t>(std::min(limits.budgetMs, limits.hardLimitMs / 2), 0);
+        inner.nodes = std::clamp(nodesPerMs_ * ms, std::int64_t{1}, inner.nodes);
+    }
     inner.multiPv = std::clamp(std::max(limits.multiPv, level_.lines), 1, MAX_LINES);
     return inner;
 }

@@ -17,8 +17,8 @@ namespace kestrova {
 // king (a mate against it, or a mate in one that it allows) is never picked
 // while another does not. The clock limits pass through unchanged, and the
 // budget only ever ends a search sooner: on the clock it is cut to the nodes
-// that half the hard limit allows at the speed the search last showed, for a
-// search that counts nodes and not the clock.
+// that the time budget (at most half the hard limit) allows at the speed the
+// search last showed, for a search that counts nodes and not the clock.
 class LimitedSearcher : public Searcher {
    public:
     static constexpr int MAX_LINES = SearchSettings::MAX_MULTI_PV;

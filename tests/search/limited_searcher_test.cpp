@@ -167,17 +167,21 @@ TEST_F(LimitedSearcherTest, WrappedSearchKeepsTheClockWithinTheBudget) {
     EXPECT_EQ(inner.given.nodes, level.nodes);
 }
 
-// On the clock the budget is cut to what half the hard limit allows at the
-// speed last seen, the first search assuming a slow machine's.
-TEST_F(LimitedSearcherTest, TimedBudgetFitsHalfTheHardLimit) {
+// On the clock the budget is cut to what the time budget, at most half the
+// hard limit, allows at the speed last seen, the first search assuming a slow
+// machine's.
+TEST_F(LimitedSearcherTest, TimedBudgetFitsTheTimeBudget) {
     setPosition(INITIAL);
     inner.script = {{"e2e4", 0}};
     limited.setElo(StrengthLevel::MAX_ELO);
     const std::int64_t budget = limited.level().nodes;
     SearchLimits timed;
-    timed.budgetMs = 20;
+    timed.budgetMs = 70;
     timed.hardLimitMs = 100;
     ASSERT_LT(LimitedSearcher::FIRST_NODES_PER_MS * 50, budget);
+    SearchLimits shortBudget = timed;
+    shortBudget.budgetMs = 20;
+    EXPECT_EQ(limited.innerLimits(shortBudget).nodes, LimitedSearcher::FIRST_NODES_PER_MS * 20);
     EXPECT_EQ(limited.innerLimits(timed).nodes, LimitedSearcher::FIRST_NODES_PER_MS * 50);
     // A search too short to measure leaves the speed as it was.
     inner.nodes = 50;
