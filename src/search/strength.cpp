@@ -17,12 +17,12 @@ struct Anchor {
 // Set by matches against the rated opponent (see the README's table); the
 // levels in between are interpolated, the budget on a logarithmic scale.
 constexpr Anchor ANCHORS[] = {
-    {1000, 1000, 400},
-    {1350, 1500, 250},
-    {1600, 2500, 180},
-    {1850, 5000, 120},
-    {2100, 12000, 70},
-    {2350, 40000, 30},
+    {1000, 6000, 130},
+    {1350, 20000, 90},
+    {1475, 24000, 85},
+    {1600, 100000, 47},
+    {1725, 250000, 25},
+    {1850, 2000000, 5},
 };
 constexpr int LINES = 5;
 

@@ -96,9 +96,9 @@ TEST(StrengthUci, OptionsAreListedSetAndCheckedForRange) {
         {"setoption name uci_limitstrength value FALSE", ""},
         {"setoption name UCI_LimitStrength value yes", "info string UCI_LimitStrength takes true or false, not 'yes'"},
         {"setoption name UCI_Elo value 1800", ""},
-        {"setoption name UCI_Elo value 999", "info string UCI_Elo takes 1000 to 2350, not '999'"},
-        {"setoption name UCI_Elo value 2351", "info string UCI_Elo takes 1000 to 2350, not '2351'"},
-        {"setoption name UCI_Elo value", "info string UCI_Elo takes 1000 to 2350, not ''"},
+        {"setoption name UCI_Elo value 999", "info string UCI_Elo takes 1000 to 1850, not '999'"},
+        {"setoption name UCI_Elo value 1851", "info string UCI_Elo takes 1000 to 1850, not '1851'"},
+        {"setoption name UCI_Elo value", "info string UCI_Elo takes 1000 to 1850, not ''"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> expected =
@@ -119,7 +119,7 @@ TEST(StrengthUci, LimitedSearchAnswersStopQuitAndTheClockAtOnce) {
         ASSERT_TRUE(engine.send("position startpos moves e2e4 e7e5"));
         ASSERT_TRUE(engine.send("go infinite"));
         std::vector<std::string> lines = engine.readUntil("info depth");
-        // The budget is spent: the search waits for its stop.
+        // Spent or not, the budget brings no bestmove before the stop.
         ASSERT_TRUE(engine.send("isready"));
         std::vector<std::string> more = engine.readUntil("readyok");
         lines.insert(lines.end(), more.begin(), more.end());
@@ -166,9 +166,9 @@ TEST(StrengthXBoard, OptionsAreOfferedSetAndCheckedForRange) {
         {"option UCI_LimitStrength=1", ""},
         {"option UCI_LimitStrength=2", "Error (UCI_LimitStrength is 0 or 1): option UCI_LimitStrength=2"},
         {"option uci_elo=1000", ""},
-        {"option UCI_Elo=12x", "Error (UCI_Elo is 1000 to 2350): option UCI_Elo=12x"},
-        {"option UCI_Elo=", "Error (UCI_Elo is 1000 to 2350): option UCI_Elo="},
-        {"option UCI_Elo=999", "Error (UCI_Elo is 1000 to 2350): option UCI_Elo=999"},
+        {"option UCI_Elo=12x", "Error (UCI_Elo is 1000 to 1850): option UCI_Elo=12x"},
+        {"option UCI_Elo=", "Error (UCI_Elo is 1000 to 1850): option UCI_Elo="},
+        {"option UCI_Elo=999", "Error (UCI_Elo is 1000 to 1850): option UCI_Elo=999"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> expected =
