@@ -18,6 +18,14 @@ std::uint64_t mix(std::uint64_t x) {
 
 bool sameMove(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.promote == b.promote; }
 
+// Whether the move is one of the root moves the Board lists.
+bool isRootMove(const Board& board, const Move& move) {
+    for (int i = board.firstMove[0]; i < board.firstMove[1]; ++i) {
+        if (sameMove(board.moveStack[i], move)) return true;
+    }
+    return false;
+}
+
 // Whether the side to move has a move the Board accepts.
 bool hasLegalMove(Board& board) {
     board.generateMoves();
@@ -28,6 +36,22 @@ bool hasLegalMove(Board& board) {
         return true;
     }
     return false;
+}
+
+// Whether the Board accepts the move; the Board is left exactly as it was
+// (the piece lists and castled flags put back as in allowsMateInOne).
+bool isLegal(Board& board, const Move& move) {
+    const PieceList lists = board.pieceLists;
+    const bool whiteCastled = board.whiteCastled;
+    const bool blackCastled = board.blackCastled;
+    const int ply = board.searchPly;
+    const bool legal = board.makeMove(move);
+    if (legal) board.takeBack();
+    board.pieceLists = lists;
+    board.whiteCastled = whiteCastled;
+    board.blackCastled = blackCastled;
+    board.searchPly = ply;
+    return legal;
 }
 
 }  // namespace
@@ -113,6 +137,7 @@ SearchResult LimitedSearcher::run(Board& board, const SearchLimits& limits, Sear
     collector_.outer = reporter;
     collector_.outerLines = std::max(limits.multiPv, 1);
     collector_.count = 0;
+    for (Line& line : collector_.lines) line = Line{};
     SearchResult result = inner_.run(board, innerLimits(limits), &collector_);
     if (result.elapsedMs >= MEASURED_MS) nodesPerMs_ = std::max<std::int64_t>(result.nodes / result.elapsedMs, 1);
     if (result.bestMove.isNone()) return result;
@@ -126,7 +151,7 @@ SearchResult LimitedSearcher::run(Board& board, const SearchLimits& limits, Sear
     for (int i = 0; i < collector_.count; ++i) deepest = std::max(deepest, collector_.lines[i].depth);
     for (int i = 0; i < collector_.count; ++i) {
         const Line& line = collector_.lines[i];
-        if (line.move.isNone() || line.depth < deepest - 1) continue;
+        if (line.move.isNone() || line.depth < deepest - 1 || !isRootMove(board, line.move)) continue;
         bool seen = false;
         for (int j = 0; j < count && !seen; ++j) seen = sameMove(candidates[j].move, line.move);
         if (!seen) candidates[count++] = line;
@@ -154,6 +179,7 @@ int LimitedSearcher::choose(Board& board, const Line* lines, int count) const {
     for (int i = 0; i < count; ++i) {
         const int loss = best - lines[i].score;
         if (loss > level_.spreadCp || (!bestLoses && lines[i].score <= -MATE_THRESHOLD)) continue;
+        if (i > 0 && !isLegal(board, lines[i].move)) continue;
         const std::int64_t closeness = level_.spreadCp + 1 - loss;
         weights[i] = closeness * closeness;
         safe[i] = !allowsMateInOne(board, lines[i].move);

@@ -269,6 +269,13 @@ TEST_F(LimitedSearcherTest, NeverALineThatLosesTheKing) {
     inner.script = {{"a1a2", 30}};
     counts = choices(StrengthLevel::MIN_ELO, 20);
     EXPECT_EQ(counts["a1a2"], 20);
+
+    // A listed move that leaves the king attacked (the bishop is pinned).
+    setPosition("4r1k1/8/8/8/8/8/4B3/4K3 w - - 0 1");
+    inner.script = {{"e1d1", 50}, {"e2d3", 50}, {"e1f1", 45}};
+    counts = choices(StrengthLevel::MIN_ELO, 200);
+    EXPECT_EQ(counts.count("e2d3"), 0u);
+    EXPECT_EQ(counts.size(), 2u);
 }
 
 TEST_F(LimitedSearcherTest, MateInOneReplyFoundAndBoardLeftAsItWas) {
