@@ -17,12 +17,12 @@ struct Anchor {
 // Set by matches against the rated opponent (see the README's table); the
 // levels in between are interpolated, the budget on a logarithmic scale.
 constexpr Anchor ANCHORS[] = {
-    {1000, 6000, 130},
-    {1350, 20000, 90},
-    {1475, 22000, 88},
-    {1600, 85000, 50},
-    {1725, 250000, 25},
-    {1850, 2000000, 5},
+    {1000, 5000, 140},
+    {1350, 16000, 96},
+    {1475, 18000, 93},
+    {1600, 55000, 55},
+    {1725, 105000, 45},
+    {1850, 1000000, 10},
 };
 constexpr int LINES = 5;
 
