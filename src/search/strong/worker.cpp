@@ -330,6 +330,8 @@ int Worker::searchRoot(int alpha, int beta, int depth, int firstLine) {
     Board& b = *board_;
     countNode();
     pvLength_[0] = 0;
+    evalStack_[0] = b.sideToMoveInCheck() ? NO_EVAL : staticEval();
+    nullStack_[0] = false;
     int best = -INFINITE_SCORE;
     const bool main = index_ == 0;
     SearchProgress& progress = owner_.progress_;
