@@ -233,6 +233,18 @@ void Worker::pickMove(int i) {
     if (best != i) std::swap(moves[i], moves[best]);
 }
 
+void Worker::sortFrom(int i) {
+    Board& b = *board_;
+    Move* const moves = b.moveStack;
+    const int end = b.firstMove[b.searchPly + 1];
+    for (int j = i + 1; j < end; ++j) {
+        const Move m = moves[j];
+        int k = j;
+        for (; k > i && moves[k - 1].score < m.score; --k) moves[k] = moves[k - 1];
+        moves[k] = m;
+    }
+}
+
 void Worker::updatePv(const Move& move) {
     const int ply = board_->searchPly;
     pv_[ply][0] = move;
@@ -263,6 +275,9 @@ void Worker::rewardQuiet(const Move& best, int depth, const Move* tried, int tri
 
 void Worker::iterate() {
     for (int depth = 1; depth <= maxDepth_; ++depth) {
+        // Every other helper skips every other depth, so that the threads
+        // spread over two depths and fill the hash for each other.
+        if (index_ % 2 == 1 && depth > 1 && depth < maxDepth_ && depth % 2 == 0) continue;
         selDepth_ = 0;
         for (int i = 0; i < rootCount_; ++i) rootMoves_[i].previousScore = rootMoves_[i].score;
         for (int line = 0; line < lines_ && !stopped(); ++line) aspirate(depth, line);
@@ -315,6 +330,8 @@ int Worker::searchRoot(int alpha, int beta, int depth, int firstLine) {
     Board& b = *board_;
     countNode();
     pvLength_[0] = 0;
+    evalStack_[0] = b.sideToMoveInCheck() ? NO_EVAL : staticEval();
+    nullStack_[0] = false;
     int best = -INFINITE_SCORE;
     const bool main = index_ == 0;
     SearchProgress& progress = owner_.progress_;
@@ -439,8 +456,15 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     int searchedQuiets = 0;
     int quietCount = 0;
     const int lmpLimit = (3 + depth * depth) / (improving ? 1 : 2);
-    for (int i = b.firstMove[ply]; i < b.firstMove[ply + 1]; ++i) {
-        pickMove(i);
+    const int firstIndex = b.firstMove[ply];
+    for (int i = firstIndex; i < b.firstMove[ply + 1]; ++i) {
+        // Most nodes end after a move or two: those are picked one by one;
+        // once the node has gone on that long, the rest is sorted at once.
+        if (i - firstIndex < 3) {
+            pickMove(i);
+        } else if (i - firstIndex == 3) {
+            sortFrom(i);
+        }
         const Move move = b.moveStack[i];
         const bool tactical = isTactical(move);
 
@@ -460,6 +484,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         }
 
         if (!b.makeMove(move)) continue;
+        table_.prefetch(b.key);
         ++legal;
         const bool givesCheck = b.sideToMoveInCheck();
         if (!tactical) ++quietCount;
@@ -560,6 +585,7 @@ int Worker::quiesce(int alpha, int beta) {
             if (!seeAtLeast(b, move, 0)) continue;
         }
         if (!b.makeMove(move)) continue;
+        table_.prefetch(b.key);
         ++legal;
         const int score = -quiesce(-beta, -alpha);
         b.takeBack();
