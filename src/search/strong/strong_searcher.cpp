@@ -31,7 +31,10 @@ void StrongSearcher::configure(const SearchSettings& settings) {
     workers_.clear();
     for (int i = 0; i < threads; ++i) workers_.push_back(std::make_unique<Worker>(i, *this));
     quit_ = false;
-    for (int i = 1; i < threads; ++i) helpers_.emplace_back([this, i] { helperLoop(i); });
+    // A helper waits for the first search after this one, however late it
+    // gets to run.
+    const std::uint64_t current = generation_;
+    for (int i = 1; i < threads; ++i) helpers_.emplace_back([this, i, current] { helperLoop(i, current); });
 }
 
 void StrongSearcher::stopHelpers() {
@@ -44,12 +47,7 @@ void StrongSearcher::stopHelpers() {
     helpers_.clear();
 }
 
-void StrongSearcher::helperLoop(int index) {
-    std::uint64_t seen = 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        seen = generation_;
-    }
+void StrongSearcher::helperLoop(int index, std::uint64_t seen) {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);

@@ -52,7 +52,7 @@ class StrongSearcher final : public Searcher {
     void reportLines(strong::Worker& main, int depth, int lines, strong::Bound bound, int boundLine);
     std::int64_t totalNodes() const;
     void startClock(std::int64_t from);
-    void helperLoop(int index);
+    void helperLoop(int index, std::uint64_t seen);
     void stopHelpers();
 
     SearchSettings settings_;

@@ -142,6 +142,18 @@ int Worker::staticEval() {
     return std::clamp(b.evaluate(), -MATE_BOUND + 1, MATE_BOUND - 1);
 }
 
+bool Worker::hasLegalMove() {
+    Board& b = *board_;
+    b.generateMoves();
+    for (int i = b.firstMove[b.searchPly]; i < b.firstMove[b.searchPly + 1]; ++i) {
+        if (b.makeMove(b.moveStack[i])) {
+            b.takeBack();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Worker::isRepetition() const {
     const Board& b = *board_;
     const int lowest = std::max(0, b.undoCount - b.halfmoveClock);
@@ -360,9 +372,10 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     if (stopped()) return 0;
     if (ply > selDepth_) selDepth_ = ply;
 
-    // Draws, the deepest ply, mates nearer the root.
-    if (b.halfmoveClock >= 100 || isRepetition()) return 0;
+    // Draws (a mate on the hundredth quiet ply still counts), the deepest
+    // ply, mates nearer the root.
     const bool inCheck = b.sideToMoveInCheck();
+    if (isRepetition() || (b.halfmoveClock >= 100 && (!inCheck || hasLegalMove()))) return 0;
     if (ply >= MAX_PLY || b.undoCount >= UNDO_STACK_SIZE - MAX_PLIES) return inCheck ? 0 : staticEval();
     alpha = std::max(alpha, -MATE_SCORE + ply);
     beta = std::min(beta, MATE_SCORE - ply - 1);
@@ -395,7 +408,8 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     killers_[ply + 1][0] = killers_[ply + 1][1] = NO_MOVE;
     nullStack_[ply] = false;
 
-    if (!pvNode && !inCheck) {
+    // Against a mate score no static guess holds.
+    if (!pvNode && !inCheck && std::abs(beta) < MATE_BOUND) {
         // Reverse futility: far enough above beta, a shallow node fails high.
         if (depth <= 8 && eval - 80 * (depth - improving) >= beta && std::abs(eval) < MATE_BOUND) return eval;
 
@@ -422,6 +436,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     Move bestMove = NO_MOVE;
     int legal = 0;
     Move quiets[64];
+    int searchedQuiets = 0;
     int quietCount = 0;
     const int lmpLimit = (3 + depth * depth) / (improving ? 1 : 2);
     for (int i = b.firstMove[ply]; i < b.firstMove[ply + 1]; ++i) {
@@ -429,22 +444,30 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         const Move move = b.moveStack[i];
         const bool tactical = isTactical(move);
 
-        // Shallow pruning, once a move has kept the side from being mated.
+        // Shallow pruning, once a move has kept the side from being mated:
+        // late quiet moves, quiet moves that cannot reach alpha, moves that
+        // lose material. A move that gives check is never pruned.
+        bool prunable = false;
         if (ply > 0 && best > -MATE_BOUND && hasPieces(b, b.sideToMove)) {
             if (!tactical) {
-                if (depth <= 8 && quietCount >= lmpLimit) continue;
                 const int lmrDepth = std::max(0, depth - 1 - reductions_[std::min(depth, 63)][std::min(legal + 1, 63)]);
-                if (!inCheck && lmrDepth <= 7 && eval + 100 + 90 * lmrDepth <= alpha) continue;
-                if (lmrDepth <= 7 && !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth)) continue;
-            } else if (depth <= 6 && !seeAtLeast(b, move, -90 * depth)) {
-                continue;
+                prunable = (depth <= 8 && quietCount >= lmpLimit) ||
+                           (lmrDepth <= 7 && ((!inCheck && alpha < MATE_BOUND && eval + 100 + 90 * lmrDepth <= alpha) ||
+                                              !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth)));
+            } else {
+                prunable = depth <= 6 && !seeAtLeast(b, move, -100 * depth);
             }
         }
 
         if (!b.makeMove(move)) continue;
         ++legal;
-        if (!tactical && quietCount < 64) quiets[quietCount++] = move;
         const bool givesCheck = b.sideToMoveInCheck();
+        if (!tactical) ++quietCount;
+        if (prunable && !givesCheck) {
+            b.takeBack();
+            continue;
+        }
+        if (!tactical && searchedQuiets < 64) quiets[searchedQuiets++] = move;
         const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
 
         int score;
@@ -483,7 +506,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
 
     if (legal == 0) return inCheck ? -MATE_SCORE + ply : 0;
 
-    if (best >= beta && !isTactical(bestMove)) rewardQuiet(bestMove, depth, quiets, quietCount);
+    if (best >= beta && !isTactical(bestMove)) rewardQuiet(bestMove, depth, quiets, searchedQuiets);
     const Bound bound = best >= beta ? Bound::LOWER : best > alphaAtEntry ? Bound::EXACT : Bound::UPPER;
     table_.store(b.key, ply, bestMove, best, evalStack_[ply] == NO_EVAL ? 0 : evalStack_[ply], depth, bound);
     return best;
