@@ -94,6 +94,12 @@ bool Board::makeMove(const Move& move) {
     }
     if ((flags & MOVE_PROMOTION) && pieceLists.counts[side][move.promote] >= MAX_PER_TYPE) return false;
 
+#ifdef KESTROVA_CHECK_EVAL
+    // Tests edit positions by hand without a new key: what is checked is the
+    // change the move makes to the key.
+    const std::uint64_t scratchBefore = computeKey();
+#endif
+
     // 1. Castling: never out of, through or into check, and only over empty squares.
     if (flags & MOVE_CASTLE) {
         if (sideToMoveInCheck()) return false;
@@ -202,7 +208,7 @@ bool Board::makeMove(const Move& move) {
         return false;
     }
 #ifdef KESTROVA_CHECK_EVAL
-    if (key != computeKey()) {
+    if ((key ^ record.key) != (computeKey() ^ scratchBefore)) {
         std::fprintf(stderr, "makeMove: the kept key differs from the key from scratch after %s\n", move.moveText().c_str());
         std::abort();
     }

@@ -50,6 +50,10 @@ class TranspositionTable {
     void newSearch() { age_ = (age_ + 1) & AGE_MASK; }
 
     bool probe(std::uint64_t key, int ply, TableHit& hit) const;
+    // Starts loading the key's bucket, for a probe soon after.
+    void prefetch(std::uint64_t key) const {
+        if (bucketCount_ != 0) __builtin_prefetch(&bucketOf(key));
+    }
     void store(std::uint64_t key, int ply, const Move& move, int score, int eval, int depth, Bound bound);
     // Entries of the current search in a sample of the table, in permille.
     int hashFull() const;

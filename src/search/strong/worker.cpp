@@ -233,6 +233,18 @@ void Worker::pickMove(int i) {
     if (best != i) std::swap(moves[i], moves[best]);
 }
 
+void Worker::sortFrom(int i) {
+    Board& b = *board_;
+    Move* const moves = b.moveStack;
+    const int end = b.firstMove[b.searchPly + 1];
+    for (int j = i + 1; j < end; ++j) {
+        const Move m = moves[j];
+        int k = j;
+        for (; k > i && moves[k - 1].score < m.score; --k) moves[k] = moves[k - 1];
+        moves[k] = m;
+    }
+}
+
 void Worker::updatePv(const Move& move) {
     const int ply = board_->searchPly;
     pv_[ply][0] = move;
@@ -439,8 +451,15 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     int searchedQuiets = 0;
     int quietCount = 0;
     const int lmpLimit = (3 + depth * depth) / (improving ? 1 : 2);
-    for (int i = b.firstMove[ply]; i < b.firstMove[ply + 1]; ++i) {
-        pickMove(i);
+    const int firstIndex = b.firstMove[ply];
+    for (int i = firstIndex; i < b.firstMove[ply + 1]; ++i) {
+        // Most nodes end after a move or two: those are picked one by one;
+        // once the node has gone on that long, the rest is sorted at once.
+        if (i - firstIndex < 3) {
+            pickMove(i);
+        } else if (i - firstIndex == 3) {
+            sortFrom(i);
+        }
         const Move move = b.moveStack[i];
         const bool tactical = isTactical(move);
 
@@ -460,6 +479,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         }
 
         if (!b.makeMove(move)) continue;
+        table_.prefetch(b.key);
         ++legal;
         const bool givesCheck = b.sideToMoveInCheck();
         if (!tactical) ++quietCount;
@@ -560,6 +580,7 @@ int Worker::quiesce(int alpha, int beta) {
             if (!seeAtLeast(b, move, 0)) continue;
         }
         if (!b.makeMove(move)) continue;
+        table_.prefetch(b.key);
         ++legal;
         const int score = -quiesce(-beta, -alpha);
         b.takeBack();

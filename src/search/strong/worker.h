@@ -74,6 +74,8 @@ class Worker {
     // moves by history, bad captures, under-promotions.
     void scoreMoves(const Move& hashMove, bool capturesOnly);
     void pickMove(int i);
+    // Sorts the slice from i on, best first, equal scores in list order.
+    void sortFrom(int i);
     void updatePv(const Move& move);
     void rewardQuiet(const Move& best, int depth, const Move* tried, int triedCount);
     void makeNullMove();
