@@ -218,7 +218,8 @@ void Game::afterMove() {
     board.searchPly = 0;
     board.generateMoves();
     board.computeRootMaterial();
-    result_ = gameResult(board);
+    // The strong search claims a repetition by the position keys.
+    result_ = gameResult(board, kind_ == SearchKind::STRONG ? RepetitionRule::KEYS : RepetitionRule::SQUARES);
 }
 
 }  // namespace kestrova

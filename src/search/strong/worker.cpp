@@ -275,6 +275,9 @@ void Worker::rewardQuiet(const Move& best, int depth, const Move* tried, int tri
 
 void Worker::iterate() {
     for (int depth = 1; depth <= maxDepth_; ++depth) {
+        // Every other helper skips every other depth, so that the threads
+        // spread over two depths and fill the hash for each other.
+        if (index_ % 2 == 1 && depth > 1 && depth < maxDepth_ && depth % 2 == 0) continue;
         selDepth_ = 0;
         for (int i = 0; i < rootCount_; ++i) rootMoves_[i].previousScore = rootMoves_[i].score;
         for (int line = 0; line < lines_ && !stopped(); ++line) aspirate(depth, line);
@@ -327,6 +330,8 @@ int Worker::searchRoot(int alpha, int beta, int depth, int firstLine) {
     Board& b = *board_;
     countNode();
     pvLength_[0] = 0;
+    evalStack_[0] = b.sideToMoveInCheck() ? NO_EVAL : staticEval();
+    nullStack_[0] = false;
     int best = -INFINITE_SCORE;
     const bool main = index_ == 0;
     SearchProgress& progress = owner_.progress_;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,10 +21,13 @@ namespace {
 
 constexpr int MATE = 10000;
 
+// The lines of the finished iterations. A long search also tells the bounds
+// of its failed windows: those depend on the clock and are left out.
 struct Lines : SearchReporter {
     std::vector<IterationInfo> infos;
     std::vector<std::string> firstMoves;
     void iterationFinished(const IterationInfo& info) override {
+        if (info.bound != 0) return;
         infos.push_back(info);
         firstMoves.push_back(info.pvLength > 0 ? info.pv[0].moveText() : "");
     }
@@ -132,7 +137,6 @@ TEST_F(StrongSearchTest, SeveralLinesBestFirstAndOnlyTheSearchMoves) {
             EXPECT_GE(info.selDepth, 1);
             EXPECT_GE(info.hashFull, 0);
             EXPECT_LE(info.hashFull, 1000);
-            EXPECT_EQ(info.bound, 0);
             if (k > 0) {
                 EXPECT_LE(info.score, lines.infos[i + k - 1].score);
             }
@@ -154,6 +158,34 @@ TEST_F(StrongSearchTest, SeveralLinesBestFirstAndOnlyTheSearchMoves) {
     EXPECT_TRUE(result.bestMove.moveText() == "a2a3" || result.bestMove.moveText() == "g1f3")
         << result.bestMove.moveText();
     for (const std::string& first : lines.firstMoves) EXPECT_TRUE(first == "a2a3" || first == "g1f3") << first;
+}
+
+std::int64_t secondsPerReading() {
+    static std::atomic<std::int64_t> readings{0};
+    return 1000 * ++readings;
+}
+
+TEST_F(StrongSearchTest, LongSearchTellsTheBoundsOfItsFailedWindows) {
+    // A clock that reads a second later every time: every report is late.
+    strong->clock = &secondsPerReading;
+    auto board = testing::makeBoard("2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1");
+    struct All : SearchReporter {
+        std::vector<IterationInfo> infos;
+        void iterationFinished(const IterationInfo& info) override { infos.push_back(info); }
+    } all;
+    toDepth(*board, 12, &all);
+    int bounds = 0;
+    for (std::size_t i = 0; i < all.infos.size(); ++i) {
+        const IterationInfo& info = all.infos[i];
+        if (info.bound == 0) continue;
+        ++bounds;
+        EXPECT_TRUE(info.bound == 1 || info.bound == -1);
+        // The same depth ends with its exact line.
+        ASSERT_LT(i + 1, all.infos.size());
+        EXPECT_EQ(all.infos.back().bound, 0);
+        EXPECT_GE(all.infos[i + 1].depth, info.depth);
+    }
+    EXPECT_GT(bounds, 0);
 }
 
 TEST_F(StrongSearchTest, SameResultWhateverWasSearchedBefore) {
