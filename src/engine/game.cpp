@@ -236,8 +236,10 @@ void Game::afterMove() {
     board.searchPly = 0;
     board.generateMoves();
     board.computeRootMaterial();
-    // The strong search claims a repetition by the position keys.
-    result_ = gameResult(board, kind_ == SearchKind::STRONG ? RepetitionRule::KEYS : RepetitionRule::SQUARES);
+    // The strong search (at full or limited strength) claims a repetition by
+    // the position keys.
+    const bool strong = kind_ == SearchKind::STRONG || limited_;
+    result_ = gameResult(board, strong ? RepetitionRule::KEYS : RepetitionRule::SQUARES);
 }
 
 }  // namespace kestrova
