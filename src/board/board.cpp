@@ -133,6 +133,7 @@ void Board::newGame() {
     searchPly = 0;
     undoCount = 0;
     checkState[0] = -1;
+    refreshKey();
 }
 
 namespace {

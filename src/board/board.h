@@ -78,6 +78,8 @@ struct UndoRecord {
     int castleRights = 0;
     int epSquare = -1;
     int halfmoveClock = 0;
+    // The position's key before the move, for telling repetitions.
+    std::uint64_t key = 0;
 };
 
 // The one position of the program, with its move and undo stacks and the
@@ -99,6 +101,10 @@ struct Board {
     int castleRights = 0;
     int epSquare = -1;
     int halfmoveClock = 0;
+    // The position's Zobrist key (men, side to move, castling rights, en
+    // passant file), kept by makeMove and takeBack; set by newGame and the
+    // FEN set-up, and by whoever changes the position by hand (refreshKey).
+    std::uint64_t key = 0;
     int searchPly = 0;
     int undoCount = 0;
     Move moveStack[MOVE_STACK_SIZE];
@@ -174,6 +180,9 @@ struct Board {
     bool inCheck(int side) const { return isAttacked(side ^ 1, pieceLists.squares[side][KING][0]); }
     bool makeMove(const Move& move);
     void takeBack();
+    // The key worked out from scratch, which the kept one must equal.
+    std::uint64_t computeKey() const;
+    void refreshKey() { key = computeKey(); }
 
     // Counts, over the reversible moves, how often the current arrangement of
     // squares left and entered balanced out (used for repetition).

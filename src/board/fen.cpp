@@ -189,6 +189,7 @@ bool setupFromFen(std::string_view fen, Board& b, std::string_view* complaint) {
     b.blackCastled = !(b.castleRights & (CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE));
 
     b.computeRootMaterial();
+    b.refreshKey();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/board_tables.h"
 #include "board/eval_tables.h"
+#include "board/zobrist.h"
 
 namespace kestrova {
 
@@ -93,6 +94,12 @@ bool Board::makeMove(const Move& move) {
     }
     if ((flags & MOVE_PROMOTION) && pieceLists.counts[side][move.promote] >= MAX_PER_TYPE) return false;
 
+#ifdef KESTROVA_CHECK_EVAL
+    // Tests edit positions by hand without a new key: what is checked is the
+    // change the move makes to the key.
+    const std::uint64_t scratchBefore = computeKey();
+#endif
+
     // 1. Castling: never out of, through or into check, and only over empty squares.
     if (flags & MOVE_CASTLE) {
         if (sideToMoveInCheck()) return false;
@@ -119,6 +126,14 @@ bool Board::makeMove(const Move& move) {
     record.castleRights = castleRights;
     record.epSquare = epSquare;
     record.halfmoveClock = halfmoveClock;
+    record.key = key;
+    const ZobristKeys& z = zobristKeys;
+    std::uint64_t newKey = key ^ z.blackToMove ^ z.castling[castleRights];
+    if (epSquare != -1) newKey ^= z.epFile[epSquare & 7];
+    if (flags & MOVE_CASTLE) {
+        const CastlingRule& rule = castlingRuleFor(to);
+        newKey ^= z.pieces[side][ROOK][rule.rookFrom] ^ z.pieces[side][ROOK][rule.rookTo];
+    }
     ++searchPly;
     ++undoCount;
     checkState[undoCount] = -1;
@@ -127,12 +142,15 @@ bool Board::makeMove(const Move& move) {
     castleRights &= castleMask[from] & castleMask[to];
     epSquare = (flags & MOVE_PAWN_DOUBLE) ? (side == BLACK ? to - 8 : to + 8) : -1;
     halfmoveClock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmoveClock + 1;
+    newKey ^= z.castling[castleRights];
+    if (epSquare != -1) newKey ^= z.epFile[epSquare & 7];
 
     // 6. The captured man leaves its list.
     if (record.capturedPiece != EMPTY) {
         pieceLists.remove(to, record.capturedPiece, xside);
         pieceBits[xside][record.capturedPiece] ^= bit(to);
         minorTableSum[xside] -= minor[record.capturedPiece][to];
+        newKey ^= z.pieces[xside][record.capturedPiece][to];
     }
 
     // 7-9. The man moves, or the pawn turns into its promotion piece.
@@ -143,11 +161,13 @@ bool Board::makeMove(const Move& move) {
         pieceBits[side][PAWN] ^= bit(from);
         pieceBits[side][move.promote] ^= bit(to);
         minorTableSum[side] += minor[move.promote][to];
+        newKey ^= z.pieces[side][PAWN][from] ^ z.pieces[side][move.promote][to];
         squarePiece[to] = move.promote;
     } else {
         pieceLists.relocate(to, from, squarePiece[from], side);
         pieceBits[side][squarePiece[from]] ^= bit(from) | bit(to);
         minorTableSum[side] += minor[squarePiece[from]][to] - minor[squarePiece[from]][from];
+        newKey ^= z.pieces[side][squarePiece[from]][from] ^ z.pieces[side][squarePiece[from]][to];
         squarePiece[to] = squarePiece[from];
     }
     squareColor[from] = EMPTY;
@@ -162,11 +182,13 @@ bool Board::makeMove(const Move& move) {
         squareColor[v] = EMPTY;
         squarePiece[v] = EMPTY;
         occupied &= ~bit(v);
+        newKey ^= z.pieces[xside][PAWN][v];
     }
 
     // 11. Swap sides.
     sideToMove = side ^ 1;
     otherSide = xside ^ 1;
+    key = newKey;
 
     // 12. A move that leaves the mover's king attacked is taken back. Out of
     // a position known to be free of check (as it is after generateMoves), a
@@ -185,7 +207,24 @@ bool Board::makeMove(const Move& move) {
         takeBack();
         return false;
     }
+#ifdef KESTROVA_CHECK_EVAL
+    if ((key ^ record.key) != (computeKey() ^ scratchBefore)) {
+        std::fprintf(stderr, "makeMove: the kept key differs from the key from scratch after %s\n", move.moveText().c_str());
+        std::abort();
+    }
+#endif
     return true;
+}
+
+std::uint64_t Board::computeKey() const {
+    const ZobristKeys& z = zobristKeys;
+    std::uint64_t k = z.castling[castleRights];
+    if (sideToMove == BLACK) k ^= z.blackToMove;
+    if (epSquare != -1) k ^= z.epFile[epSquare & 7];
+    for (int s = 0; s < 64; ++s) {
+        if (squarePiece[s] != EMPTY) k ^= z.pieces[squareColor[s]][squarePiece[s]][s];
+    }
+    return k;
 }
 
 void Board::takeBack() {
@@ -201,6 +240,7 @@ void Board::takeBack() {
     castleRights = record.castleRights;
     epSquare = record.epSquare;
     halfmoveClock = record.halfmoveClock;
+    key = record.key;
 
     squareColor[m.from] = side;
     occupied |= bit(m.from);

@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <charconv>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,15 +14,20 @@ namespace kestrova {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: kestrova [bench [short | DEPTH] | perft DEPTH [FEN] | --help | --version]\n"
+    "usage: kestrova [bench [short | DEPTH] [SEARCH] | perft DEPTH [FEN] | SEARCH |\n"
+    "                --help | --version]\n"
     "\n"
-    "Without arguments Kestrova plays chess on its standard input and output,\n"
-    "over the XBoard protocol, or over UCI when the first line it reads is\n"
-    "\"uci\".\n"
+    "Without arguments, or with only SEARCH, Kestrova plays chess over the XBoard\n"
+    "protocol on its standard input and output, or over UCI when the first line\n"
+    "it reads is \"uci\".\n"
     "\n"
+    "  SEARCH                 --search classic | strong   the search to play with\n"
+    "                         --hash MB     the strong search's hash, 1 to 4096\n"
+    "                         --threads N   the strong search's threads, 1 to 64\n"
     "  bench [short | DEPTH]  search the bench positions to a fixed depth (6 by\n"
-    "                         default, 4 for short, up to 40) and print the nodes\n"
-    "                         of each, then \"N nodes X nps\"\n"
+    "                         default, 4 for short, up to 40; with the strong\n"
+    "                         search 13 and 9) and print the nodes of each, then\n"
+    "                         \"N nodes X nps\"\n"
     "  perft DEPTH [FEN]      count the leaf positions of the legal move tree,\n"
     "                         DEPTH 1 to 20, from the FEN or the initial position\n"
     "  -h, --help             print this help\n"
@@ -42,14 +48,64 @@ std::string quoted(std::string_view argument) {
     return text;
 }
 
+std::optional<int> numberIn(std::string_view text, int lowest, int highest) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || rest != end || value < lowest || value > highest) return std::nullopt;
+    return value;
+}
+
+bool isSearchOption(std::string_view word) { return word == "--search" || word == "--hash" || word == "--threads"; }
+
+// One search option and its value at argv[i]; false for a bad one.
+bool readSearchOption(const char* const* argv, int argc, int& i, SessionOptions& options) {
+    const std::string_view option = argv[i];
+    if (!isSearchOption(option) || i + 1 >= argc) return false;
+    const std::string_view value = argv[++i];
+    if (option == "--search") {
+        if (value == "classic") {
+            options.kind = SearchKind::CLASSIC;
+        } else if (value == "strong") {
+            options.kind = SearchKind::STRONG;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    const std::optional<int> number = option == "--hash" ? numberIn(value, 1, SearchSettings::MAX_HASH_MB)
+                                                         : numberIn(value, 1, SearchSettings::MAX_THREADS);
+    if (!number) return false;
+    (option == "--hash" ? options.settings.hashMb : options.settings.threads) = *number;
+    (option == "--hash" ? options.hashGiven : options.threadsGiven) = true;
+    return true;
+}
+
 int runBenchCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    if (argc > 3) return usageError(err, "bench takes one argument at most, not " + quoted(argv[3]));
-    const std::optional<int> depth = argc == 3 ? bench::benchDepthFromArgument(argv[2]) : bench::DEFAULT_DEPTH;
+    SessionOptions options;
+    const char* depthArgument = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (isSearchOption(argv[i])) {
+            if (!readSearchOption(argv, argc, i, options)) {
+                return usageError(err, "bench takes --search classic|strong, --hash 1-" +
+                                           std::to_string(SearchSettings::MAX_HASH_MB) + " and --threads 1-" +
+                                           std::to_string(SearchSettings::MAX_THREADS) + ", not " + quoted(argv[i]));
+            }
+        } else if (depthArgument == nullptr) {
+            depthArgument = argv[i];
+        } else {
+            return usageError(err, "bench takes one depth at most, not " + quoted(argv[i]));
+        }
+    }
+    const std::optional<int> depth = depthArgument != nullptr
+                                         ? bench::benchDepthFromArgument(depthArgument, options.kind)
+                                         : bench::defaultBenchDepth(options.kind);
     if (!depth) {
         return usageError(err, "bench takes short or a depth from 1 to " + std::to_string(bench::MAX_DEPTH) +
-                                   ", not " + quoted(argv[2]));
+                                   ", not " + quoted(depthArgument));
     }
-    const std::optional<bench::BenchResult> result = bench::printBench(*depth, out, err);
+    const std::optional<bench::BenchResult> result =
+        bench::printBench(*depth, out, err, bench::BenchSearch{options.kind, options.settings});
     if (!result) return 1;
     out << result->totalNodes << " nodes " << result->nodesPerSecond() << " nps\n" << std::flush;
     return 0;
@@ -64,6 +120,19 @@ int runPerftCommand(int argc, const char* const* argv, std::ostream& out, std::o
 }
 
 }  // namespace
+
+bool isSessionRequest(int argc, const char* const* argv) { return argc > 1 && isSearchOption(argv[1]); }
+
+std::optional<SessionOptions> parseSessionOptions(int argc, const char* const* argv, std::ostream& err) {
+    SessionOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (!readSearchOption(argv, argc, i, options)) {
+            usageError(err, "a bad search option or value: " + quoted(argv[i]));
+            return std::nullopt;
+        }
+    }
+    return options;
+}
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     if (argc < 2) return usageError(err, "no argument");

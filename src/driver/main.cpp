@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "driver/command_line.h"
 #include "driver/session.h"
@@ -16,7 +17,11 @@ extern "C" void endOnSignal(int) { std::_Exit(0); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) return kestrova::runCommandLine(argc, argv, std::cout, std::cerr);
+    if (argc > 1 && !kestrova::isSessionRequest(argc, argv)) {
+        return kestrova::runCommandLine(argc, argv, std::cout, std::cerr);
+    }
+    const std::optional<kestrova::SessionOptions> options = kestrova::parseSessionOptions(argc, argv, std::cerr);
+    if (!options) return 2;
 
     // The front end interrupts its engines with SIGINT; the protocol's
     // commands are what stop this one.
@@ -26,6 +31,10 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
 
     kestrova::Game game;
+    game.configureSearch(options->settings);
+    game.setSearchKind(options->kind);
+    game.hashFixed = options->hashGiven;
+    game.threadsFixed = options->threadsGiven;
     kestrova::runSession(std::cin, std::cout, game);
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "driver/uci.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "board/fen.h"
 #include "driver/input_queue.h"
 #include "driver/show.h"
+#include "driver/values.h"
 
 namespace kestrova {
 
@@ -36,12 +36,6 @@ std::optional<std::int64_t> parseInt64(std::string_view text) {
     return value;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 std::string joined(const std::string_view* words, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
@@ -49,6 +43,14 @@ std::string joined(const std::string_view* words, std::size_t count) {
         text += words[i];
     }
     return text;
+}
+
+// Coordinate notation's shape: "e2e4", "e7e8q".
+bool looksLikeMove(std::string_view word) {
+    auto square = [&](std::size_t i) {
+        return word[i] >= 'a' && word[i] <= 'h' && word[i + 1] >= '1' && word[i + 1] <= '8';
+    };
+    return (word.size() == 4 || word.size() == 5) && square(0) && square(2);
 }
 
 int clampToInt(std::int64_t value, std::int64_t low, std::int64_t high) {
@@ -73,6 +75,9 @@ Uci::Uci(LineReader& reader, std::ostream& output, Game& game)
     : reader_(reader), out_(output), game_(game), searcher_(game.signals) {
     game_.post = true;
     reader_.setMaxLength(MAX_LINE_LENGTH);
+    // The command line may have chosen them already.
+    wanted_.kind = game_.searchKind();
+    wanted_.settings = game_.searchSettings();
 }
 
 Uci::~Uci() { searcher_.stopAndWait(); }
@@ -115,7 +120,7 @@ bool Uci::dispatch(const std::string& line) {
     } else if (command == "stop") {
         searcher_.stopAndWait();
     } else if (command == "ponderhit") {
-        searcher_.ponderHit(game_.search.clock());
+        searcher_.ponderHit(game_.searcher().now());
     } else if (command == "uci") {
         identify();
     } else if (command == "setoption") {
@@ -147,10 +152,12 @@ bool Uci::dispatch(const std::string& line) {
 bool Uci::finishSearch() {
     if (endless_) {
         searcher_.stopAndWait();
+        applySettings();
         return true;
     }
     if (input_ == nullptr || !searcher_.running()) {
         searcher_.wait();
+        applySettings();
         return true;
     }
     // While the loop waits, "stop" and "quit" end the search at once and
@@ -171,6 +178,7 @@ bool Uci::finishSearch() {
     });
     searcher_.wait();
     input_->release();
+    applySettings();
     return !quitting;
 }
 
@@ -180,11 +188,22 @@ void Uci::identify() {
     say("option name OwnBook type check default false");
     say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
         std::to_string(MAX_MOVE_OVERHEAD_MS));
+    say("option name Search type combo default classic var classic var strong");
+    say("option name Hash type spin default " + std::to_string(SearchSettings::DEFAULT_HASH_MB) + " min 1 max " +
+        std::to_string(SearchSettings::MAX_HASH_MB));
+    say("option name Threads type spin default 1 min 1 max " + std::to_string(SearchSettings::MAX_THREADS));
+    say("option name Clear Hash type button");
+    say("option name MultiPV type spin default 1 min 1 max " + std::to_string(SearchSettings::MAX_MULTI_PV));
+    say("option name UCI_LimitStrength type check default false");
+    say("option name UCI_Elo type spin default " + std::to_string(StrengthLevel::DEFAULT_ELO) + " min " +
+        std::to_string(StrengthLevel::MIN_ELO) + " max " + std::to_string(StrengthLevel::MAX_ELO));
     say("uciok");
 }
 
 // "setoption name N [value V]": names are compared without case, as the
-// protocol allows; a value applies from the next "go".
+// protocol allows; a value applies from the next "go". The search's own
+// settings (which search, its hash, threads and lines) reach it at once, or,
+// when a search runs, as soon as it has ended: never during one.
 void Uci::setOption(const std::string_view* words, std::size_t count) {
     std::size_t valueAt = count;
     for (std::size_t i = 0; i < count; ++i) {
@@ -215,9 +234,68 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
         } else {
             moveOverheadMs = static_cast<int>(*ms);
         }
+    } else if (equalsIgnoringCase(name, "UCI_LimitStrength")) {
+        if (equalsIgnoringCase(value, "true")) {
+            limitStrength = true;
+        } else if (equalsIgnoringCase(value, "false")) {
+            limitStrength = false;
+        } else {
+            say("info string UCI_LimitStrength takes true or false, not '" + value + "'");
+        }
+    } else if (equalsIgnoringCase(name, "UCI_Elo")) {
+        const std::optional<std::int64_t> rating = parseInt64(value);
+        if (!rating || *rating < StrengthLevel::MIN_ELO || *rating > StrengthLevel::MAX_ELO) {
+            say("info string UCI_Elo takes " + std::to_string(StrengthLevel::MIN_ELO) + " to " +
+                std::to_string(StrengthLevel::MAX_ELO) + ", not '" + value + "'");
+        } else {
+            elo = static_cast<int>(*rating);
+        }
+    } else if (equalsIgnoringCase(name, "Search")) {
+        if (equalsIgnoringCase(value, "classic")) {
+            wanted_.kind = SearchKind::CLASSIC;
+        } else if (equalsIgnoringCase(value, "strong")) {
+            wanted_.kind = SearchKind::STRONG;
+        } else {
+            return say("info string Search takes classic or strong, not '" + value + "'");
+        }
+        applyWhenIdle();
+    } else if (equalsIgnoringCase(name, "Hash")) {
+        if (setSpin("Hash", value, SearchSettings::MAX_HASH_MB, wanted_.settings.hashMb)) applyWhenIdle();
+    } else if (equalsIgnoringCase(name, "Threads")) {
+        if (setSpin("Threads", value, SearchSettings::MAX_THREADS, wanted_.settings.threads)) applyWhenIdle();
+    } else if (equalsIgnoringCase(name, "MultiPV")) {
+        if (setSpin("MultiPV", value, SearchSettings::MAX_MULTI_PV, wanted_.settings.multiPv)) applyWhenIdle();
+    } else if (equalsIgnoringCase(name, "Clear Hash")) {
+        wanted_.clearHash = true;
+        applyWhenIdle();
     } else {
         say("info string no option named '" + name + "'");
     }
+}
+
+bool Uci::setSpin(std::string_view name, const std::string& value, int max, int& setting) {
+    const std::optional<std::int64_t> number = parseInt64(value);
+    if (!number || *number < 1 || *number > max) {
+        say("info string " + std::string(name) + " takes 1 to " + std::to_string(max) + ", not '" + value + "'");
+        return false;
+    }
+    setting = static_cast<int>(*number);
+    return true;
+}
+
+void Uci::applyWhenIdle() {
+    if (!searching_.load(std::memory_order_acquire)) applySettings();
+}
+
+void Uci::applySettings() {
+    if (wanted_.kind != game_.searchKind()) game_.setSearchKind(wanted_.kind);
+    const SearchSettings& now = game_.searchSettings();
+    const SearchSettings& settings = wanted_.settings;
+    if (settings.hashMb != now.hashMb || settings.threads != now.threads || settings.multiPv != now.multiPv) {
+        game_.configureSearch(settings);
+    }
+    if (wanted_.clearHash) game_.searcher().clearHash();
+    wanted_.clearHash = false;
 }
 
 // "position startpos|fen F [moves M...]". A refused FEN keeps the position
@@ -313,8 +391,32 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
             infinite = true;
         } else if (word == "ponder") {
             ponder = true;
-        } else if (word == "searchmoves" || word == "mate") {
+        } else if ((word == "searchmoves" || word == "mate") && game_.searchKind() == SearchKind::CLASSIC) {
             go.complaints.push_back("go: " + std::string(word) + " is not supported, ignored");
+        } else if (word == "mate") {
+            const std::optional<std::int64_t> moves = i + 1 < count ? parseInt64(words[i + 1]) : std::nullopt;
+            if (!moves || *moves < 1) {
+                go.complaints.push_back("go: mate needs a number of moves, 1 or more");
+            } else {
+                go.limits.mate = clampToInt(*moves, 1, MAX_MATE_MOVES);
+            }
+            if (i + 1 < count) ++i;
+        } else if (word == "searchmoves") {
+            // The moves up to the next word that is no move.
+            while (i + 1 < count && looksLikeMove(words[i + 1])) {
+                const std::string_view text = words[++i];
+                Move move;
+                const Game::MoveInput found = game_.legalMoveOf(text, move);
+                if (found != Game::MoveInput::PLAYED) {
+                    go.complaints.push_back("go: searchmoves: " + std::string(text) +
+                                            " is no legal move here, ignored");
+                } else if (go.limits.searchMoveCount < SearchLimits::MAX_SEARCH_MOVES) {
+                    go.limits.searchMoves[go.limits.searchMoveCount++] = move;
+                }
+            }
+            if (go.limits.searchMoveCount == 0) {
+                go.complaints.push_back("go: searchmoves names no legal move, ignored");
+            }
         } else {
             go.complaints.push_back("go: '" + std::string(word) + "' ignored");
         }
@@ -365,9 +467,12 @@ void Uci::go(const std::string_view* words, std::size_t count) {
     const Go parsed = parseGo(words, count);
     for (const std::string& complaint : parsed.complaints) say("info string " + complaint);
     game_.useBook = ownBook && fen_.empty();
+    game_.limitStrength(limitStrength);
+    game_.setElo(elo);
     const SearchLimits limits = parsed.limits;
     const bool hold = parsed.holdForStop;
     endless_ = hold || (limits.infinite && limits.nodes == 0);
+    searching_.store(true, std::memory_order_release);
     searcher_.start([this, limits, hold] {
         std::vector<std::string> bookFaults;
         SearchResult result = game_.searchPosition(
@@ -380,14 +485,24 @@ void Uci::go(const std::string_view* words, std::size_t count) {
         std::string answer = "bestmove " + (result.bestMove.isNone() ? std::string("0000") : result.bestMove.moveText());
         if (!result.bestMove.isNone() && !result.ponderMove.isNone()) answer += " ponder " + result.ponderMove.moveText();
         say(answer);
+        // The last touch of the Game: from here on settings may reach it.
+        searching_.store(false, std::memory_order_release);
     });
 }
 
 void Uci::iterationFinished(const IterationInfo& info) {
     const std::int64_t time = std::max<std::int64_t>(info.elapsedMs, 0);
     const std::int64_t nps = info.nodes * 1000 / std::max<std::int64_t>(time, 1);
-    std::string text = "info depth " + std::to_string(info.depth) + " score " + scoreText(info.score) + " nodes " +
-                       std::to_string(info.nodes) + " nps " + std::to_string(nps) + " time " + std::to_string(time);
+    // The words only the strong search fills go out only when it filled them.
+    std::string text = "info depth " + std::to_string(info.depth);
+    if (info.selDepth > 0) text += " seldepth " + std::to_string(info.selDepth);
+    if (info.multiPv > 0) text += " multipv " + std::to_string(info.multiPv);
+    text += " score " + scoreText(info.score);
+    if (info.bound > 0) text += " lowerbound";
+    if (info.bound < 0) text += " upperbound";
+    text += " nodes " + std::to_string(info.nodes) + " nps " + std::to_string(nps);
+    if (info.hashFull >= 0) text += " hashfull " + std::to_string(info.hashFull);
+    text += " time " + std::to_string(time);
     if (info.pvLength > 0) text += " pv";
     for (int i = 0; i < info.pvLength; ++i) {
         text += ' ';

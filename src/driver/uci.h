@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include "driver/search_thread.h"
 #include "engine/game.h"
 #include "search/search_result.h"
+#include "search/strength.h"
+#include "search/searcher.h"
 
 namespace kestrova {
 
@@ -47,7 +50,13 @@ class Uci : private SearchReporter {
     };
     Go parseGo(const std::string_view* words, std::size_t count) const;
 
+    // Mates longer than this are looked for as mates in this many moves.
+    static constexpr int MAX_MATE_MOVES = 100;
+
     bool ownBook = false;
+    // Limited strength; reaches the Game at the next "go".
+    bool limitStrength = false;
+    int elo = StrengthLevel::DEFAULT_ELO;
     int moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
 
    private:
@@ -58,6 +67,12 @@ class Uci : private SearchReporter {
     bool dispatch(const std::string& line);
     void identify();
     void setOption(const std::string_view* words, std::size_t count);
+    // A spin option's value from 1 to max into setting, or a complaint.
+    bool setSpin(std::string_view name, const std::string& value, int max, int& setting);
+    // The settings the options ask for reach the Game now if no search
+    // runs, else when the command loop next waits for the search.
+    void applyWhenIdle();
+    void applySettings();
     void setPosition(const std::string& line);
     void go(const std::string_view* words, std::size_t count);
     void showBoard();
@@ -83,6 +98,15 @@ class Uci : private SearchReporter {
     bool endless_ = false;
     // The queue of input lines while the loop runs.
     InputQueue* input_ = nullptr;
+    // A search job runs and may touch the Game.
+    std::atomic<bool> searching_{false};
+    // What the options ask of the search; applySettings hands it over.
+    struct WantedSearch {
+        SearchKind kind = SearchKind::CLASSIC;
+        SearchSettings settings;
+        bool clearHash = false;
+    };
+    WantedSearch wanted_;
     std::mutex outputMutex_;
     SearchThread searcher_;
 };

@@ -1,5 +1,7 @@
 #include "driver/values.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 #include "board/types.h"
@@ -83,6 +85,12 @@ std::optional<int> parseSecondsMillis(std::string_view text) {
         }
     }
     return wrapToInt32(negative ? -millis : millis);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 }  // namespace kestrova

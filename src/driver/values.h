@@ -25,4 +25,7 @@ std::optional<int> parseBaseMillis(std::string_view text);
 // must fit 32 bits; the result wraps as 32-bit arithmetic does.
 std::optional<int> parseSecondsMillis(std::string_view text);
 
+// Option names and values as the protocols compare them: letters without case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace kestrova

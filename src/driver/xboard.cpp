@@ -1,14 +1,17 @@
 #include "driver/xboard.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include "driver/input_queue.h"
 #include "driver/line_reader.h"
 #include "driver/show.h"
 #include "driver/values.h"
+#include "search/strength.h"
 
 namespace kestrova {
 
@@ -42,6 +45,8 @@ enum class Command {
     EVAL,
     OPTION,
     RESULT,
+    MEMORY,
+    CORES,
 };
 
 struct CommandWord {
@@ -80,6 +85,8 @@ constexpr CommandWord commandTable[] = {
     {"eval", true, Command::EVAL},
     {"option", false, Command::OPTION},
     {"result", false, Command::RESULT},
+    {"memory", false, Command::MEMORY},
+    {"cores", false, Command::CORES},
 };
 
 const CommandWord* findCommand(std::string_view text) {
@@ -135,11 +142,13 @@ constexpr const char* BANNER[] = {
     "",
 };
 
-// The options the front end shows its user, one feature line each, before
-// the line that ends with done=1.
-constexpr const char* OPTION_FEATURES[] = {
-    "feature option=\"Book -check 1\"",
-};
+// The settings the front end may send ("memory", "cores", "option"), before
+// the features of the protocol itself.
+constexpr const char* OPTION_FEATURES =
+    "feature memory=1 smp=1 option=\"Book -check 1\" option=\"Search -combo *classic /// strong\" "
+    "option=\"MultiPV -spin 1 1 64\" option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 1500 1000 1850\"";
+static_assert(StrengthLevel::DEFAULT_ELO == 1500 && StrengthLevel::MIN_ELO == 1000 && StrengthLevel::MAX_ELO == 1850,
+              "the UCI_Elo feature names the range of the levels");
 
 // ping=1: the front end tells a move of a finished game from one of the next
 // game by the pong that follows its set-up.
@@ -307,7 +316,7 @@ bool XBoard::carryOut(int index, const std::string& line) {
         case Command::NOPOST: game_.post = false; break;
         case Command::SETBOARD: setupPosition(line); break;
         case Command::PROTOVER:
-            for (const char* option : OPTION_FEATURES) say(option);
+            say(OPTION_FEATURES);
             say(FEATURES);
             break;
         case Command::PING: answerPing(line); break;
@@ -326,6 +335,8 @@ bool XBoard::carryOut(int index, const std::string& line) {
         case Command::OPTION: setOption(line); break;
         // The game is over: the engine plays no more moves in it.
         case Command::RESULT: game_.computerSide = EMPTY; break;
+        case Command::MEMORY: setMemory(line); break;
+        case Command::CORES: setCores(line); break;
     }
     return true;
 }
@@ -334,7 +345,7 @@ void XBoard::startAnalysis() {
     SearchLimits limits;
     limits.infinite = true;
     limits.trackProgress = true;
-    analysisStartMs_ = game_.search.clock();
+    analysisStartMs_ = game_.searcher().now();
     analysis_.start([this, limits] {
         game_.searchPosition(limits, *this);  // an endless search never asks the book
         analysis_.holdUntilStopped(false);
@@ -345,8 +356,8 @@ void XBoard::startAnalysis() {
 // centiseconds; only while analysing.
 void XBoard::statistics() {
     if (!analysing_) return;
-    const SearchProgress& progress = game_.search.progress;
-    const std::int64_t centis = (game_.search.clock() - analysisStartMs_) / 10;
+    const SearchProgress& progress = game_.searcher().progress();
+    const std::int64_t centis = (game_.searcher().now() - analysisStartMs_) / 10;
     say(statisticsText(centis, progress));
 }
 
@@ -407,29 +418,82 @@ void XBoard::answerPing(const std::string& line) {
     if (const auto number = valueOf(line)) say("pong " + std::to_string(*number));
 }
 
+// "option NAME=VALUE" for the options of the feature line, names and words
+// without case. Analysis has
+// been paused for it: no search runs while the settings change.
+void XBoard::setOption(const std::string& line) {
+    const std::string_view text = std::string_view(line).substr(std::min<std::size_t>(line.size(), 7));
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+    if (line.size() < 7 || line[6] != ' ' || equals == std::string_view::npos) {
+        say("Error (option needs NAME=VALUE): " + line);
+    } else if (equalsIgnoringCase(name, "Search")) {
+        if (equalsIgnoringCase(value, "classic") || equalsIgnoringCase(value, "strong")) {
+            game_.setSearchKind(equalsIgnoringCase(value, "strong") ? SearchKind::STRONG : SearchKind::CLASSIC);
+        } else {
+            say("Error (Search is classic or strong): " + line);
+        }
+    } else if (equalsIgnoringCase(name, "MultiPV")) {
+        const std::optional<int> lines = parseInt32(value);
+        if (!lines || *lines < 1 || *lines > SearchSettings::MAX_MULTI_PV) {
+            say("Error (MultiPV is 1 to " + std::to_string(SearchSettings::MAX_MULTI_PV) + "): " + line);
+        } else {
+            SearchSettings settings = game_.searchSettings();
+            settings.multiPv = *lines;
+            game_.configureSearch(settings);
+        }
+    } else if (equalsIgnoringCase(name, "Book")) {
+        if (value == "0" || value == "1") {
+            game_.bookAllowed = value == "1";
+        } else {
+            say("Error (Book is 0 or 1): " + line);
+        }
+    } else if (equalsIgnoringCase(name, "UCI_LimitStrength")) {
+        if (value == "0" || value == "1") {
+            game_.limitStrength(value == "1");
+        } else {
+            say("Error (UCI_LimitStrength is 0 or 1): " + line);
+        }
+    } else if (equalsIgnoringCase(name, "UCI_Elo")) {
+        const std::optional<int> elo = parseInt32(value);
+        if (!elo || *elo < StrengthLevel::MIN_ELO || *elo > StrengthLevel::MAX_ELO) {
+            say("Error (UCI_Elo is " + std::to_string(StrengthLevel::MIN_ELO) + " to " +
+                std::to_string(StrengthLevel::MAX_ELO) + "): " + line);
+        } else {
+            game_.setElo(*elo);
+        }
+    } else {
+        say("Error (no such option): " + line);
+    }
+}
+
+// "memory N": all the memory the engine may take, in MB; the hash gets it,
+// within its limits, unless the command line gave its size.
+void XBoard::setMemory(const std::string& line) {
+    if (const auto megabytes = valueOf(line); megabytes && !game_.hashFixed) {
+        SearchSettings settings = game_.searchSettings();
+        settings.hashMb = std::clamp(*megabytes, 1, SearchSettings::MAX_HASH_MB);
+        if (settings.hashMb != game_.searchSettings().hashMb) game_.configureSearch(settings);
+    }
+}
+
+// "cores N": the threads the search may run, within its limits, unless the
+// command line gave their number.
+void XBoard::setCores(const std::string& line) {
+    if (const auto cores = valueOf(line); cores && !game_.threadsFixed) {
+        SearchSettings settings = game_.searchSettings();
+        settings.threads = std::clamp(*cores, 1, SearchSettings::MAX_THREADS);
+        if (settings.threads != game_.searchSettings().threads) game_.configureSearch(settings);
+    }
+}
+
 void XBoard::setupPosition(const std::string& line) {
     if (line.size() <= FEN_START) return replyUnknown(line);
     if (!game_.setUp(std::string_view(line).substr(FEN_START))) {
         say("Bad FEN!");
         say("tellusererror Illegal position");
     }
-}
-
-// "option NAME=VALUE" for the options of the feature lines.
-void XBoard::setOption(const std::string& line) {
-    const std::string_view text = std::string_view(line).substr(std::string_view("option").size());
-    const std::size_t start = text.find_first_not_of(" \t");
-    const std::size_t equals = text.find('=');
-    if (start == std::string_view::npos || equals == std::string_view::npos || equals < start) {
-        return replyUnknown(line);
-    }
-    const std::string_view name = text.substr(start, equals - start);
-    const std::string_view value = text.substr(equals + 1);
-    if (name == "Book" && (value == "0" || value == "1")) {
-        game_.bookAllowed = value == "1";
-        return;
-    }
-    replyUnknown(line);
 }
 
 Game::BookFaultHandler XBoard::bookFaultReport() {

@@ -11,6 +11,7 @@
 #include "driver/search_thread.h"
 #include "engine/game.h"
 #include "search/search_result.h"
+#include "search/searcher.h"
 
 namespace kestrova {
 
@@ -58,10 +59,12 @@ class XBoard : private SearchReporter {
     void setTime(const std::string& line);
     void takeOpponentClock(const std::string& line);
     void setupPosition(const std::string& line);
-    void setOption(const std::string& line);
     // Prints each faulty line of the book the engine's choice passed over.
     Game::BookFaultHandler bookFaultReport();
     void answerPing(const std::string& line);
+    void setOption(const std::string& line);
+    void setMemory(const std::string& line);
+    void setCores(const std::string& line);
     void hint();
     void evaluation();
     // Analysis: an endless search of the current position; paused (stopped
@@ -86,6 +89,7 @@ class XBoard : private SearchReporter {
     std::atomic<std::int64_t> moveNowLine_{0};
     std::atomic<std::int64_t> endMoveLine_{0};
     bool analysing_ = false;
+    // The Book option: off, no game is answered from the book.
     std::int64_t analysisStartMs_ = 0;
     std::mutex outputMutex_;
     SearchThread analysis_;

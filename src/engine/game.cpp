@@ -1,5 +1,6 @@
 #include "engine/game.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -28,18 +29,53 @@ Game::Game() : Game(nullptr) {}
 
 Game::Game(std::unique_ptr<OpeningBook> openingBook)
     : boardObject(std::make_unique<Board>()),
-      searchObject(std::make_unique<Search>()),
+      classicObject(std::make_unique<ClassicSearcher>()),
+      strongObject(std::make_unique<StrongSearcher>()),
       book(openingBook ? std::move(openingBook) : std::make_unique<OpeningBook>()),
       board(*boardObject),
-      search(*searchObject) {
+      search(classicObject->search),
+      limitedObject(std::make_unique<LimitedSearcher>(*strongObject)),
+      active_(classicObject.get()) {
     board.newGame();
     board.generateMoves();
+}
+
+void Game::setSearchKind(SearchKind kind) {
+    kind_ = kind;
+    if (kind == SearchKind::STRONG) {
+        strongObject->configure(strongSettings());
+        active_ = strongObject.get();
+    } else {
+        active_ = classicObject.get();
+    }
+}
+
+void Game::configureSearch(const SearchSettings& settings) {
+    settings_ = settings;
+    if (active_ == strongObject.get() || limited_) {
+        strongObject->configure(strongSettings());
+    } else {
+        active_->configure(settings);
+    }
+}
+
+SearchSettings Game::strongSettings() const {
+    SearchSettings settings = settings_;
+    if (limited_) settings.hashMb = std::min(settings.hashMb, LIMITED_HASH_MB);
+    return settings;
+}
+
+void Game::limitStrength(bool on) {
+    if (on == limited_) return;
+    limited_ = on;
+    if (limited_ || active_ == strongObject.get()) strongObject->configure(strongSettings());
 }
 
 void Game::newGame() {
     board.newGame();
     board.generateMoves();
-    search.clearDepthTimed();
+    classicObject->newGame();
+    limitedObject->newGame();
     clock.newGame();
     computerSide = BLACK;
     useBook = true;
@@ -49,7 +85,8 @@ void Game::newGame() {
 
 bool Game::setUp(std::string_view fen, std::string_view* complaint) {
     board.newGame();
-    search.clearDepthTimed();
+    classicObject->newGame();
+    limitedObject->newGame();
     refused = !setupFromFen(fen, board, complaint);
     useBook = false;
     result_ = GameResult::NONE;
@@ -72,11 +109,8 @@ bool Game::setPosition(std::string_view fen, std::string_view* complaint) {
     return !refused;
 }
 
-Game::MoveInput Game::playMoveText(std::string_view text) {
-    if (text.size() < 4 || !looksLikeSquare(text[0], text[1]) || !looksLikeSquare(text[2], text[3])) {
-        return MoveInput::UNKNOWN;
-    }
-    if (refused) return MoveInput::ILLEGAL;
+int Game::rootMoveIndex(std::string_view text) const {
+    if (text.size() < 4 || !looksLikeSquare(text[0], text[1]) || !looksLikeSquare(text[2], text[3])) return -1;
     const int from = squareFromChars(text[0], text[1]);
     const int to = squareFromChars(text[2], text[3]);
 
@@ -90,18 +124,35 @@ Game::MoveInput Game::playMoveText(std::string_view text) {
             break;
         }
     }
-    if (found < 0) return MoveInput::UNKNOWN;
+    if (found < 0) return -1;
     if (board.moveStack[found].flags & MOVE_PROMOTION) {
         const int chosen = found + promotionOffset(text.size() > 4 ? text[4] : 'q');
         if (chosen < rootMoves && board.moveStack[chosen].from == from && board.moveStack[chosen].to == to) {
             found = chosen;
         }
     }
+    return found;
+}
 
+Game::MoveInput Game::playMoveText(std::string_view text) {
+    if (text.size() < 4 || !looksLikeSquare(text[0], text[1]) || !looksLikeSquare(text[2], text[3])) {
+        return MoveInput::UNKNOWN;
+    }
+    if (refused) return MoveInput::ILLEGAL;
+    const int found = rootMoveIndex(text);
+    if (found < 0) return MoveInput::UNKNOWN;
     const Move move = board.moveStack[found];
     if (!board.makeMove(move)) return MoveInput::ILLEGAL;
     afterMove();
     return MoveInput::PLAYED;
+}
+
+Game::MoveInput Game::legalMoveOf(std::string_view text, Move& move) {
+    if (refused) return MoveInput::ILLEGAL;
+    const int found = rootMoveIndex(text);
+    if (found < 0) return MoveInput::UNKNOWN;
+    move = board.moveStack[found];
+    return tryMove(move) ? MoveInput::PLAYED : MoveInput::ILLEGAL;
 }
 
 void Game::takeBack(int moves) {
@@ -118,6 +169,7 @@ void Game::handMoveTo(int side) {
     board.otherSide = side ^ 1;
     board.searchPly = 0;
     board.undoCount = 0;
+    board.refreshKey();
     board.generateMoves();
 }
 
@@ -165,27 +217,30 @@ SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, 
     }
     SearchLimits signalled = limits;
     signalled.signals = &signals;
-    return search.run(board, signalled, post ? &reporter : nullptr);
+    if (signalled.multiPv <= 1) signalled.multiPv = settings_.multiPv;
+    return searcher().run(board, signalled, post ? &reporter : nullptr);
 }
 
 // Making and taking back puts a captured man at the end of its list and
 // clears the castled flags: those are put back.
-Move Game::firstLegalMove() {
+bool Game::tryMove(const Move& move) {
     const PieceList lists = board.pieceLists;
     const bool whiteCastled = board.whiteCastled;
     const bool blackCastled = board.blackCastled;
-    Move found = NO_MOVE;
-    for (int i = 0; i < board.firstMove[1] && found.isNone(); ++i) {
-        const Move move = board.moveStack[i];
-        if (!board.makeMove(move)) continue;
-        board.takeBack();
-        found = move;
-    }
+    const bool legal = board.makeMove(move);
+    if (legal) board.takeBack();
     board.pieceLists = lists;
     board.whiteCastled = whiteCastled;
     board.blackCastled = blackCastled;
     board.searchPly = 0;
-    return found;
+    return legal;
+}
+
+Move Game::firstLegalMove() {
+    for (int i = 0; i < board.firstMove[1]; ++i) {
+        if (tryMove(board.moveStack[i])) return board.moveStack[i];
+    }
+    return NO_MOVE;
 }
 
 bool Game::playEngineMove(const Move& move) {
@@ -199,7 +254,10 @@ void Game::afterMove() {
     board.searchPly = 0;
     board.generateMoves();
     board.computeRootMaterial();
-    result_ = gameResult(board);
+    // The strong search (at full or limited strength) claims a repetition by
+    // the position keys.
+    const bool strong = kind_ == SearchKind::STRONG || limited_;
+    result_ = gameResult(board, strong ? RepetitionRule::KEYS : RepetitionRule::SQUARES);
 }
 
 }  // namespace kestrova

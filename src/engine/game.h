@@ -8,7 +8,11 @@
 #include "book/book.h"
 #include "engine/result.h"
 #include "engine/time_control.h"
+#include "search/classic_searcher.h"
+#include "search/limited_searcher.h"
 #include "search/search.h"
+#include "search/searcher.h"
+#include "search/strong/strong_searcher.h"
 
 namespace kestrova {
 
@@ -47,6 +51,9 @@ class Game {
     // Plays a move in coordinate notation ("e2e4", "e7e8q"; four characters
     // promote to a queen). Squares other than a-h and 1-8 make no move.
     MoveInput playMoveText(std::string_view text);
+    // The legal root move a text names, read as playMoveText reads it, into
+    // move without playing it: PLAYED for a move that could be played.
+    MoveInput legalMoveOf(std::string_view text, Move& move);
     // Takes back the last moves, if the history holds that many.
     void takeBack(int moves);
     // Gives the move to a side, forgetting the moves before; the book, which
@@ -79,11 +86,43 @@ class Game {
     GameResult result() const { return result_; }
     bool positionRefused() const { return refused; }
 
+    // The search that plays and analyses: the classic one unless another is
+    // chosen. Choosing the strong search sizes it with the settings.
+    void setSearchKind(SearchKind kind);
+    SearchKind searchKind() const { return kind_; }
+    // The one that searches now: the limited one while strength is limited.
+    Searcher& searcher() { return limited_ ? *limitedObject : *active_; }
+    const Searcher& searcher() const { return limited_ ? *limitedObject : *active_; }
+    // Sizes the hash and the threads (of the strong search); the lines per
+    // search become the default of every search's limits.
+    void configureSearch(const SearchSettings& settings);
+    const SearchSettings& searchSettings() const { return settings_; }
+
+    // Limited strength (UCI_LimitStrength, UCI_Elo): while on, every search
+    // is the strong one played at the level, whatever search is chosen.
+    void limitStrength(bool on);
+    // Each limited search, of a fixed size, empties the hash first, and its
+    // budget fills little of it.
+    static constexpr int LIMITED_HASH_MB = 16;
+    bool strengthLimited() const { return limited_; }
+    void setElo(int elo) { limitedObject->setElo(elo); }
+    int elo() const { return limitedObject->level().elo; }
+
     std::unique_ptr<Board> boardObject;
-    std::unique_ptr<Search> searchObject;
+    std::unique_ptr<ClassicSearcher> classicObject;
+    std::unique_ptr<StrongSearcher> strongObject;
     std::unique_ptr<OpeningBook> book;
     Board& board;
+    // The classic search itself (tests replace its clock).
     Search& search;
+    // The strong search played below its strength.
+    std::unique_ptr<LimitedSearcher> limitedObject;
+
+    // The hash size and the threads were chosen for this engine alone (on
+    // its command line): a front end's settings for all its engines
+    // (XBoard's "memory" and "cores") leave them as they are.
+    bool hashFixed = false;
+    bool threadsFixed = false;
 
     // The side the engine plays: WHITE, BLACK or EMPTY for none.
     int computerSide = EMPTY;
@@ -107,9 +146,21 @@ class Game {
     // After every game move: ply 0, fresh root moves, root material, result.
     void afterMove();
     SearchResult choose(const SearchLimits& limits, SearchReporter& reporter, const BookFaultHandler& onBookFault);
+    // The index among the root moves of the move a coordinate text names, or -1.
+    int rootMoveIndex(std::string_view text) const;
+    // Whether the Board accepts the move; the Board is left exactly as it was.
+    bool tryMove(const Move& move);
+
+    // The strong search's settings: a limited one gets at most
+    // LIMITED_HASH_MB.
+    SearchSettings strongSettings() const;
 
     bool refused = false;
+    bool limited_ = false;
     GameResult result_ = GameResult::NONE;
+    SearchKind kind_ = SearchKind::CLASSIC;
+    Searcher* active_ = nullptr;
+    SearchSettings settings_;
 };
 
 }  // namespace kestrova

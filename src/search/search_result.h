@@ -48,6 +48,17 @@ struct SearchLimits {
     const SearchSignals* signals = nullptr;
     // Publish the progress at every poll, for a front end that asks for it.
     bool trackProgress = false;
+
+    // Used by the strong search only; the classic search ignores them.
+    // Above 0: look for a mate in this many moves and stop when one is found.
+    int mate = 0;
+    // Lines to search and report at every depth (best first).
+    int multiPv = 1;
+    // When searchMoveCount is above 0, only these root moves are searched
+    // (matched by from, to and promotion).
+    static constexpr int MAX_SEARCH_MOVES = 256;
+    int searchMoveCount = 0;
+    Move searchMoves[MAX_SEARCH_MOVES] = {};
 };
 
 // How far a search under way has come, readable from another thread while
@@ -71,6 +82,17 @@ struct IterationInfo {
     std::int64_t nodes = 0;
     const Move* pv = nullptr;
     int pvLength = 0;
+
+    // Filled by the strong search only; the classic search leaves them so,
+    // and the protocols print them only when set.
+    // The deepest ply reached, 0 when not known.
+    int selDepth = 0;
+    // The line's rank among several (1 = best), 0 with a single line.
+    int multiPv = 0;
+    // Hash use in permille, -1 when not known.
+    int hashFull = -1;
+    // The score is only a bound: +1 lower bound, -1 upper bound, 0 exact.
+    int bound = 0;
 };
 
 // Receives every finished iteration of a search while it runs.

@@ -8,7 +8,8 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "search/clock.h"
-#include "search/search.h"
+#include "search/classic_searcher.h"
+#include "search/strong/strong_searcher.h"
 
 namespace kestrova::bench {
 
@@ -67,8 +68,10 @@ const BenchPosition benchPositions[] = {
 
 const int benchPositionCount = static_cast<int>(sizeof benchPositions / sizeof benchPositions[0]);
 
-std::optional<int> benchDepthFromArgument(std::string_view argument) {
-    if (argument == "short") return SHORT_DEPTH;
+int defaultBenchDepth(SearchKind kind) { return kind == SearchKind::STRONG ? STRONG_DEFAULT_DEPTH : DEFAULT_DEPTH; }
+
+std::optional<int> benchDepthFromArgument(std::string_view argument, SearchKind kind) {
+    if (argument == "short") return kind == SearchKind::STRONG ? STRONG_SHORT_DEPTH : SHORT_DEPTH;
     int depth = 0;
     const char* end = argument.data() + argument.size();
     const auto [rest, error] = std::from_chars(argument.data(), end, depth);
@@ -88,10 +91,16 @@ void printEntry(std::ostream& out, int index, const BenchEntry& entry) {
 
 }  // namespace
 
-BenchResult runBench(int depth, std::ostream* progress) {
+BenchResult runBench(int depth, std::ostream* progress, const BenchSearch& choice) {
     BenchResult result;
     if (progress != nullptr) *progress << "Depth " << depth << ", " << benchPositionCount << " positions\n";
-    auto search = std::make_unique<Search>();
+    std::unique_ptr<Searcher> search;
+    if (choice.kind == SearchKind::STRONG) {
+        search = std::make_unique<StrongSearcher>();
+    } else {
+        search = std::make_unique<ClassicSearcher>();
+    }
+    search->configure(choice.settings);
     auto board = std::make_unique<Board>();
 
     const std::int64_t start = wallClockMillis();
@@ -115,8 +124,8 @@ BenchResult runBench(int depth, std::ostream* progress) {
     return result;
 }
 
-std::optional<BenchResult> printBench(int depth, std::ostream& out, std::ostream& err) {
-    BenchResult result = runBench(depth, &out);
+std::optional<BenchResult> printBench(int depth, std::ostream& out, std::ostream& err, const BenchSearch& search) {
+    BenchResult result = runBench(depth, &out, search);
     if (!result.error.empty()) {
         err << result.error << '\n';
         return std::nullopt;

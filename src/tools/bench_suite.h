@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/move.h"
+#include "search/searcher.h"
 
 namespace kestrova::bench {
 
@@ -28,9 +29,21 @@ extern const int benchPositionCount;
 constexpr int DEFAULT_DEPTH = 6;
 constexpr int SHORT_DEPTH = 4;
 constexpr int MAX_DEPTH = 40;
+// The same for the strong search, which prunes far more.
+constexpr int STRONG_DEFAULT_DEPTH = 13;
+constexpr int STRONG_SHORT_DEPTH = 9;
+
+// Which search the bench runs, and with what hash and threads. The strong
+// search's signature is that of one thread and the default hash; with more
+// threads only the speed means anything.
+struct BenchSearch {
+    SearchKind kind = SearchKind::CLASSIC;
+    SearchSettings settings;
+};
 
 // The depth an argument asks for: "short" or a number from 1 to MAX_DEPTH.
-std::optional<int> benchDepthFromArgument(std::string_view argument);
+std::optional<int> benchDepthFromArgument(std::string_view argument, SearchKind kind = SearchKind::CLASSIC);
+int defaultBenchDepth(SearchKind kind);
 
 struct BenchEntry {
     const BenchPosition* position = nullptr;
@@ -51,11 +64,11 @@ struct BenchResult {
 // Searches every position of the suite to the given depth, thinking output
 // off. With a progress stream, prints "Depth D, N positions" first and each
 // position's line as soon as it is searched.
-BenchResult runBench(int depth, std::ostream* progress = nullptr);
+BenchResult runBench(int depth, std::ostream* progress = nullptr, const BenchSearch& search = {});
 
 // The whole report: the progress lines, then the total node count, the time
 // and the speed. Nothing (after the reason on err) when a position of the
 // suite was refused.
-std::optional<BenchResult> printBench(int depth, std::ostream& out, std::ostream& err);
+std::optional<BenchResult> printBench(int depth, std::ostream& out, std::ostream& err, const BenchSearch& search = {});
 
 }  // namespace kestrova::bench

@@ -226,12 +226,16 @@ TEST(CommandLoop, SideAndBookCommands) {
         EXPECT_EQ(s->bookAllowed, c.bookAllowed) << c.input;
         EXPECT_EQ(s.replies().find("Unknown command"), std::string::npos) << c.input;
     }
-    // Other options and values are no command.
-    for (const char* line : {"option Book=2", "option Book", "option book=1", "option Hash=64", "option"}) {
-        Session s(std::string(line) + "\n");
-        EXPECT_EQ(s.replies(), "Unknown command: " + std::string(line) + "\n");
+    // Other options and values are refused with the reason and change nothing.
+    for (const char* line : {"option Book=2", "option Book=yes", "option Book", "option Hash=64", "option"}) {
+        Session s(std::string("option Book=1\n") + line + "\n");
+        const std::string replies = s.replies();
+        EXPECT_EQ(replies.rfind("Error (", 0), 0u) << replies;
+        EXPECT_TRUE(replies.ends_with("): " + std::string(line) + "\n")) << replies;
         EXPECT_TRUE(s->bookAllowed) << line;
     }
+    // Names are read without case.
+    EXPECT_FALSE(Session("option book=0\n")->bookAllowed);
 }
 
 TEST(CommandLoop, NewKeepsClockDepthAndPostingAndStartsANewControl) {
@@ -582,6 +586,84 @@ TEST(CommandLoop, SearchCommandsOutsideASearchAreSilent) {
     EXPECT_EQ(lines.back(), "Total: 0 (White to move)");
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("material", 0) == 0; }),
               1);
+}
+
+// The settings of the feature line, "memory" and "cores": what each sets, or
+// the error it is answered with and nothing changed.
+TEST(CommandLoop, SearchOptionsMemoryAndCores) {
+    struct Case {
+        const char* input;
+        const char* reply;
+        SearchKind kind;
+        int hashMb, threads, multiPv;
+    };
+    constexpr SearchKind CLASSIC = SearchKind::CLASSIC;
+    constexpr SearchKind STRONG = SearchKind::STRONG;
+    const Case cases[] = {
+        {"option Search=strong", "", STRONG, 16, 1, 1},
+        {"option search=STRONG", "", STRONG, 16, 1, 1},
+        {"option Search=strong\noption Search=classic", "", CLASSIC, 16, 1, 1},
+        {"option Search=fast", "Error (Search is classic or strong): option Search=fast\n", CLASSIC, 16, 1, 1},
+        {"option MultiPV=64", "", CLASSIC, 16, 1, 64},
+        {"option multipv=3", "", CLASSIC, 16, 1, 3},
+        {"option MultiPV=0", "Error (MultiPV is 1 to 64): option MultiPV=0\n", CLASSIC, 16, 1, 1},
+        {"option MultiPV=65", "Error (MultiPV is 1 to 64): option MultiPV=65\n", CLASSIC, 16, 1, 1},
+        {"option MultiPV=", "Error (MultiPV is 1 to 64): option MultiPV=\n", CLASSIC, 16, 1, 1},
+        {"option Search", "Error (option needs NAME=VALUE): option Search\n", CLASSIC, 16, 1, 1},
+        {"option", "Error (option needs NAME=VALUE): option\n", CLASSIC, 16, 1, 1},
+        {"option Hash=64", "Error (no such option): option Hash=64\n", CLASSIC, 16, 1, 1},
+        {"memory 256", "", CLASSIC, 256, 1, 1},
+        {"memory 100000", "", CLASSIC, 4096, 1, 1},
+        {"memory 0", "", CLASSIC, 1, 1, 1},
+        {"memory x", "Unknown command: memory x\n", CLASSIC, 16, 1, 1},
+        {"cores 4", "", CLASSIC, 16, 4, 1},
+        {"cores 1000", "", CLASSIC, 16, 64, 1},
+        {"cores -3", "", CLASSIC, 16, 1, 1},
+        {"cores 4\nmemory 64\noption MultiPV=2\nnew", "", CLASSIC, 64, 4, 2},
+    };
+    for (const Case& c : cases) {
+        Session s(std::string(c.input) + "\n");
+        EXPECT_EQ(s.replies(), c.reply) << c.input;
+        EXPECT_EQ(s->searchKind(), c.kind) << c.input;
+        EXPECT_EQ(s->searchSettings().hashMb, c.hashMb) << c.input;
+        EXPECT_EQ(s->searchSettings().threads, c.threads) << c.input;
+        EXPECT_EQ(s->searchSettings().multiPv, c.multiPv) << c.input;
+    }
+}
+
+// Sizes the command line gave stay whatever the front end sends for all its
+// engines.
+TEST(CommandLoop, CommandLineSizesOutlastMemoryAndCores) {
+    Session s("memory 68\ncores 1\n", [](Game& game) {
+        SearchSettings settings;
+        settings.hashMb = 32;
+        settings.threads = 4;
+        game.configureSearch(settings);
+        game.hashFixed = true;
+        game.threadsFixed = true;
+    });
+    EXPECT_EQ(s->searchSettings().hashMb, 32);
+    EXPECT_EQ(s->searchSettings().threads, 4);
+}
+
+// The classic search takes none of the settings: with all of them set it
+// thinks and moves exactly as without.
+TEST(CommandLoop, ClassicThinkingIsTheSameWithTheSearchSettings) {
+    const std::string game = "new\noption Book=0\npost\nsd 4\nforce\ne2e4\ngo\n";
+    auto thinking = [](const std::string& replies) {
+        std::vector<std::string> lines = linesOf(replies);
+        // The centiseconds vary with the machine.
+        for (std::string& line : lines) {
+            if (line.rfind("move ", 0) == 0) continue;
+            const std::size_t second = line.find(' ', line.find(' ') + 1);
+            const std::size_t third = line.find(' ', second + 1);
+            if (second != std::string::npos && third != std::string::npos) line.erase(second, third - second);
+        }
+        return lines;
+    };
+    const std::vector<std::string> plain = thinking(Session(game, {}, "move ").replies());
+    ASSERT_GE(plain.size(), 5u);
+    EXPECT_EQ(thinking(Session("memory 256\ncores 4\noption MultiPV=3\n" + game, {}, "move ").replies()), plain);
 }
 
 }  // namespace

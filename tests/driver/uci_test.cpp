@@ -15,6 +15,7 @@
 
 #include "book/book.h"
 #include "driver/session.h"
+#include "search/strength.h"
 
 namespace kestrova {
 namespace {
@@ -85,7 +86,7 @@ struct UciSession {
     }
 };
 
-TEST(UciCommands, IdentifiesAndSetsItsTwoOptions) {
+TEST(UciCommands, IdentifiesAndSetsTheBookAndOverhead) {
     UciSession s(
         "isready\n"
         "setoption name OwnBook value true\n"
@@ -93,7 +94,7 @@ TEST(UciCommands, IdentifiesAndSetsItsTwoOptions) {
         "setoption name ownbook value maybe\n"
         "setoption name move overhead value 5001\n"
         "setoption name Move Overhead value -1\n"
-        "setoption name Hash value 16\n"
+        "setoption name Hashes value 16\n"
         "setoption OwnBook\n"
         "debug on\n"
         "\n"
@@ -106,7 +107,7 @@ TEST(UciCommands, IdentifiesAndSetsItsTwoOptions) {
         "info string OwnBook takes true or false, not 'maybe'",
         "info string Move Overhead takes 0 to 5000 ms, not '5001'",
         "info string Move Overhead takes 0 to 5000 ms, not '-1'",
-        "info string no option named 'Hash'",
+        "info string no option named 'Hashes'",
         "info string setoption needs: setoption name <name> [value <value>]",
         "readyok",
         "info string unknown command: flip",
@@ -115,9 +116,97 @@ TEST(UciCommands, IdentifiesAndSetsItsTwoOptions) {
     EXPECT_TRUE(s.uci->ownBook);
     EXPECT_EQ(s.uci->moveOverheadMs, 250);
     const std::vector<std::string> hello = linesOf(s.out.str());
-    ASSERT_GE(hello.size(), 5u);
+    ASSERT_GE(hello.size(), 12u);
     EXPECT_EQ(hello[0], "id name Kestrova 0.6.1");
-    EXPECT_EQ(hello[4], "uciok");
+    EXPECT_EQ(hello[11], "uciok");
+}
+
+// The options reach the Game with the next "go", not before.
+TEST(UciCommands, StrengthOptionsReachTheGameAtGo) {
+    UciSession s(
+        "setoption name UCI_LimitStrength value true\n"
+        "setoption name UCI_Elo value 1234\n"
+        "isready\n");
+    EXPECT_FALSE(s.game->strengthLimited());
+    EXPECT_EQ(s.game->elo(), StrengthLevel::DEFAULT_ELO);
+    UciSession played(
+        "setoption name UCI_LimitStrength value true\n"
+        "setoption name UCI_Elo value 1234\n"
+        "go depth 2\n"
+        "isready\n");
+    EXPECT_TRUE(played.game->strengthLimited());
+    EXPECT_EQ(played.game->elo(), 1234);
+    EXPECT_EQ(linesBeginning(played.replies(), "bestmove").size(), 1u);
+}
+
+// The search's options: names and words without case, values within their
+// ranges or refused with the setting left as it was.
+TEST(UciCommands, SearchOptionsAreTakenOrRefused) {
+    struct Case {
+        const char* commands;
+        const char* said;  // the info line, or "" for none
+        SearchKind kind;
+        int hashMb, threads, multiPv;
+    };
+    constexpr SearchKind CLASSIC = SearchKind::CLASSIC;
+    constexpr SearchKind STRONG = SearchKind::STRONG;
+    const Case cases[] = {
+        {"setoption name Search value strong", "", STRONG, 16, 1, 1},
+        {"setoption name search value Strong", "", STRONG, 16, 1, 1},
+        {"setoption name Search value strong\nsetoption name Search value classic", "", CLASSIC, 16, 1, 1},
+        {"setoption name Search value best", "info string Search takes classic or strong, not 'best'", CLASSIC, 16,
+         1, 1},
+        {"setoption name Hash value 1", "", CLASSIC, 1, 1, 1},
+        {"setoption name HASH value 4096", "", CLASSIC, 4096, 1, 1},
+        {"setoption name Hash value 0", "info string Hash takes 1 to 4096, not '0'", CLASSIC, 16, 1, 1},
+        {"setoption name Hash value 4097", "info string Hash takes 1 to 4096, not '4097'", CLASSIC, 16, 1, 1},
+        {"setoption name Hash", "info string Hash takes 1 to 4096, not ''", CLASSIC, 16, 1, 1},
+        {"setoption name threads value 64", "", CLASSIC, 16, 64, 1},
+        {"setoption name Threads value 65", "info string Threads takes 1 to 64, not '65'", CLASSIC, 16, 1, 1},
+        {"setoption name Threads value 2x", "info string Threads takes 1 to 64, not '2x'", CLASSIC, 16, 1, 1},
+        {"setoption name multipv value 64", "", CLASSIC, 16, 1, 64},
+        {"setoption name MultiPV value -1", "info string MultiPV takes 1 to 64, not '-1'", CLASSIC, 16, 1, 1},
+        {"setoption name clear hash", "", CLASSIC, 16, 1, 1},
+        {"setoption name Clear  Hash value now", "", CLASSIC, 16, 1, 1},
+        {"setoption name Clear Hashes", "info string no option named 'Clear Hashes'", CLASSIC, 16, 1, 1},
+        // Set during a search: they reach the search once it has ended.
+        {"setoption name Search value strong\ngo infinite\nsetoption name Threads value 3\n"
+         "setoption name Hash value 32\nstop\nisready",
+         "", STRONG, 32, 3, 1},
+    };
+    for (const Case& c : cases) {
+        UciSession s(std::string(c.commands) + "\nposition startpos\n");
+        const std::vector<std::string> said = linesBeginning(s.replies(), "info string");
+        EXPECT_EQ(said, std::string(c.said).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said})
+            << c.commands;
+        EXPECT_EQ(s.game->searchKind(), c.kind) << c.commands;
+        EXPECT_EQ(s.game->searchSettings().hashMb, c.hashMb) << c.commands;
+        EXPECT_EQ(s.game->searchSettings().threads, c.threads) << c.commands;
+        EXPECT_EQ(s.game->searchSettings().multiPv, c.multiPv) << c.commands;
+    }
+}
+
+// The classic search takes none of them: with all of them set it posts and
+// chooses exactly as without.
+TEST(UciCommands, ClassicOutputIsTheSameWithTheSearchOptions) {
+    // The "position" after "go" waits for the search to end.
+    const std::string search = "position startpos moves e2e4\ngo depth 5\nposition startpos\n";
+    auto withoutSpeed = [](std::vector<std::string> lines) {
+        for (std::string& line : lines) {
+            const std::size_t nps = line.find(" nps ");
+            const std::size_t pv = line.find(" pv ");
+            if (nps != std::string::npos) line.erase(nps, (pv == std::string::npos ? line.size() : pv) - nps);
+        }
+        return lines;
+    };
+    const std::vector<std::string> plain = withoutSpeed(UciSession(search).replies());
+    ASSERT_EQ(plain.size(), 6u);
+    const std::vector<std::string> set = withoutSpeed(
+        UciSession("setoption name Hash value 64\nsetoption name Threads value 4\nsetoption name MultiPV value 3\n"
+                   "setoption name Clear Hash\n" +
+                   search)
+            .replies());
+    EXPECT_EQ(set, plain);
 }
 
 // The position after each command as "d" shows it, and what was said.
@@ -284,6 +373,56 @@ TEST(UciCommands, GoLinesComeToTheseLimits) {
         EXPECT_TRUE(go.limits.keepUnfinishedBest);
         EXPECT_EQ(static_cast<int>(go.complaints.size()), c.complaints);
     }
+}
+
+// With the strong search "searchmoves" takes the legal moves named up to the
+// next word, and "mate" its number of moves; the classic search takes neither.
+TEST(UciCommands, SearchmovesAndMateGoToTheStrongSearch) {
+    struct Case {
+        const char* fen;
+        const char* words;
+        std::vector<std::string> searchMoves;
+        int mate, depth, complaints;
+    };
+    const char* pinned = "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1";
+    const char* promoting = "4k3/P7/8/8/8/8/8/4K3 w - - 0 1";
+    const Case cases[] = {
+        {START_FEN, "searchmoves e2e4 d2d4 depth 3", {"e2e4", "d2d4"}, 0, 3, 0},
+        {START_FEN, "depth 2 searchmoves g1f3", {"g1f3"}, 0, 2, 0},
+        {START_FEN, "searchmoves e2e5 e2e4", {"e2e4"}, 0, 0, 1},
+        {START_FEN, "searchmoves", {}, 0, 0, 1},
+        {START_FEN, "searchmoves infinite", {}, 0, 0, 1},
+        {pinned, "searchmoves e2d3 e1d1", {"e1d1"}, 0, 0, 1},
+        {promoting, "searchmoves a7a8n a7a8", {"a7a8n", "a7a8q"}, 0, 0, 0},
+        {START_FEN, "mate 3", {}, 3, 0, 0},
+        {START_FEN, "mate 0", {}, 0, 0, 1},
+        {START_FEN, "mate x depth 4", {}, 0, 4, 1},
+    };
+    UciSession s("setoption name Search value strong\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        ASSERT_TRUE(s.game->setPosition(c.fen));
+        std::vector<std::string> words;
+        std::istringstream in(c.words);
+        for (std::string w; in >> w;) words.push_back(w);
+        std::vector<std::string_view> views(words.begin(), words.end());
+        const Uci::Go go = s.uci->parseGo(views.data(), views.size());
+        std::vector<std::string> moves;
+        for (int i = 0; i < go.limits.searchMoveCount; ++i) moves.push_back(go.limits.searchMoves[i].moveText());
+        EXPECT_EQ(moves, c.searchMoves);
+        EXPECT_EQ(go.limits.mate, c.mate);
+        EXPECT_EQ(go.limits.depth, c.depth);
+        EXPECT_EQ(static_cast<int>(go.complaints.size()), c.complaints);
+    }
+
+    UciSession classic("");
+    const std::string_view words[] = {"mate", "2", "searchmoves", "e2e4"};
+    const Uci::Go go = classic.uci->parseGo(words, 4);
+    EXPECT_EQ(go.limits.mate, 0);
+    EXPECT_EQ(go.limits.searchMoveCount, 0);
+    EXPECT_EQ(go.complaints, (std::vector<std::string>{"go: mate is not supported, ignored", "go: '2' ignored",
+                                                        "go: searchmoves is not supported, ignored",
+                                                        "go: 'e2e4' ignored"}));
 }
 
 TEST(UciCommands, ScoresInCentipawnsOrMovesToMate) {

@@ -30,7 +30,7 @@ std::vector<std::string> readUntilMove(EngineProcess& engine) {
     return readUntil(engine, [](const std::string& l) { return l.rfind("move ", 0) == 0; });
 }
 
-// Past the banner: the feature line answers protover.
+// Past the banner: the feature lines answer protover.
 void handshake(EngineProcess& engine) {
     engine.send("xboard");
     engine.send("protover 2");

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "e2e/engine_process.h"
+#include "search/strong/strong_searcher.h"
 #include "tools/bench_suite.h"
 
 namespace kestrova::testing {
@@ -51,13 +55,25 @@ TEST(CommandLine, UnknownOrMalformedArgumentsSayWhatWasWrongThenTheUsage) {
         {{"bench", "0"}, "bench takes short or a depth from 1 to 40, not '0'"},
         {{"bench", "41"}, "bench takes short or a depth from 1 to 40, not '41'"},
         {{"bench", "deep"}, "bench takes short or a depth from 1 to 40, not 'deep'"},
-        {{"bench", "4", "5"}, "bench takes one argument at most, not '5'"},
+        {{"bench", "4", "5"}, "bench takes one depth at most, not '5'"},
         {{"bench", "-3"}, "bench takes short or a depth from 1 to 40, not '-3'"},
         {{"perft"}, "perft needs a depth from 1 to 20"},
         {{"perft", "x"}, "perft takes a depth from 1 to 20, not 'x'"},
         {{"perft", "0"}, "perft takes a depth from 1 to 20, not '0'"},
         {{"perft", "21"}, "perft takes a depth from 1 to 20, not '21'"},
         {{"perft", "3x"}, "perft takes a depth from 1 to 20, not '3x'"},
+        {{"--search"}, "a bad search option or value: '--search'"},
+        {{"--search", "weak"}, "a bad search option or value: 'weak'"},
+        {{"--search", "strong", "bench"}, "a bad search option or value: 'bench'"},
+        {{"--hash", "0"}, "a bad search option or value: '0'"},
+        {{"--hash", "4097"}, "a bad search option or value: '4097'"},
+        {{"--threads", "65"}, "a bad search option or value: '65'"},
+        {{"--threads", "2x"}, "a bad search option or value: '2x'"},
+        {{"--search", "strong", "--threads"}, "a bad search option or value: '--threads'"},
+        {{"bench", "--search"}, "bench takes --search classic|strong, --hash 1-4096 and --threads 1-64, not '--search'"},
+        {{"bench", "--search", "fast"}, "bench takes --search classic|strong, --hash 1-4096 and --threads 1-64, not 'fast'"},
+        {{"bench", "--threads", "0"}, "bench takes --search classic|strong, --hash 1-4096 and --threads 1-64, not '0'"},
+        {{"bench", "short", "4", "--search", "strong"}, "bench takes one depth at most, not '4'"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -127,6 +143,46 @@ TEST(CommandLine, BenchAtAGivenDepth) {
     const std::string total = std::to_string(bench::runBench(2).totalNodes);
     EXPECT_EQ(run.out.rfind("Depth 2, ", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("\n" + total + " nodes "), std::string::npos) << run.out;
+}
+
+TEST(CommandLine, BenchOfTheStrongSearchHasItsOwnSignature) {
+    const ProgramRun run = runWithArguments({"bench", "--search", "strong", "short"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    bench::BenchSearch strong;
+    strong.kind = SearchKind::STRONG;
+    const std::string total = std::to_string(bench::runBench(bench::STRONG_SHORT_DEPTH, nullptr, strong).totalNodes);
+    EXPECT_EQ(run.out.rfind("Depth " + std::to_string(bench::STRONG_SHORT_DEPTH) + ", ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\n" + total + " nodes "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\n850721 nodes "), std::string::npos) << run.out;
+}
+
+// The options start a protocol session: here UCI with the strong search and
+// its hash, whose nodes at a fixed depth are the strong search's own.
+TEST(CommandLine, SearchOptionsStartTheSessionWithThatSearch) {
+    struct Nodes : SearchReporter {
+        std::int64_t atDepth6 = 0;
+        void iterationFinished(const IterationInfo& info) override {
+            if (info.depth == 6) atDepth6 = info.nodes;
+        }
+    } expected;
+    auto board = std::make_unique<Board>();
+    board->generateMoves();
+    StrongSearcher strong;
+    strong.configure(SearchSettings{8, 1, 1});
+    SearchLimits limits;
+    limits.depth = 6;
+    strong.run(*board, limits, &expected);
+
+    EngineProcess engine({"--search", "strong", "--hash", "8", "--threads", "1"});
+    ASSERT_TRUE(engine.send("uci"));
+    ASSERT_TRUE(engine.send("position startpos"));
+    ASSERT_TRUE(engine.send("go depth 6"));
+    std::string info;
+    for (std::optional<std::string> line; (line = engine.readLine()) && line->rfind("bestmove ", 0) != 0;) {
+        if (line->rfind("info depth 6 ", 0) == 0) info = *line;
+    }
+    EXPECT_NE(info.find(" nodes " + std::to_string(expected.atDepth6) + " "), std::string::npos) << info;
+    engine.send("quit");
 }
 
 TEST(CommandLine, PerftCountsFromTheInitialPositionOrAFen) {

@@ -18,8 +18,6 @@
 namespace kestrova::testing {
 namespace {
 
-const std::string OPTION_FEATURE = "feature option=\"Book -check 1\"";
-const std::string FEATURE = "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1";
 
 struct Thinking {
     int depth = 0;
@@ -95,8 +93,8 @@ TEST(EnginePlay, FixedDepthPostsOneLinePerDepthThenMoves) {
     EXPECT_EQ(engine.readLine(), "move " + lastFirstMove);
     // Nothing else follows: the next reply is the one to the next command.
     ASSERT_TRUE(engine.send("protover 2"));
-    EXPECT_EQ(engine.readLine(), OPTION_FEATURE);
-    EXPECT_EQ(engine.readLine(), FEATURE);
+    EXPECT_EQ(engine.readLine(), OPTION_FEATURES);
+    EXPECT_EQ(engine.readLine(), FEATURES);
 }
 
 TEST(EnginePlay, HintNamesAMoveAndPlaysNothing) {
@@ -109,8 +107,8 @@ TEST(EnginePlay, HintNamesAMoveAndPlaysNothing) {
     // White is still to move and the hinted move is one of its moves.
     ASSERT_TRUE(engine.send(hint->substr(6)));
     ASSERT_TRUE(engine.send("protover 2"));
-    EXPECT_EQ(engine.readLine(), OPTION_FEATURE);
-    EXPECT_EQ(engine.readLine(), FEATURE);
+    EXPECT_EQ(engine.readLine(), OPTION_FEATURES);
+    EXPECT_EQ(engine.readLine(), FEATURES);
 }
 
 TEST(EnginePlay, WithoutClockValuesOnlyDepthOneIsSearched) {
@@ -123,8 +121,8 @@ TEST(EnginePlay, WithoutClockValuesOnlyDepthOneIsSearched) {
     EXPECT_EQ(thinking.depth, 1) << *line;
     EXPECT_EQ(engine.readLine(), "move " + thinking.firstMove);
     ASSERT_TRUE(engine.send("protover 2"));
-    EXPECT_EQ(engine.readLine(), OPTION_FEATURE);
-    EXPECT_EQ(engine.readLine(), FEATURE);
+    EXPECT_EQ(engine.readLine(), OPTION_FEATURES);
+    EXPECT_EQ(engine.readLine(), FEATURES);
 }
 
 // The test's own copy of the game, kept with the engine's Board code, tells
@@ -197,8 +195,8 @@ TEST(EnginePlay, WholeTimedGameWithinTheClock) {
     EngineProcess engine;
     skipBanner(engine);
     ASSERT_TRUE(sendLines(engine, {"xboard", "protover 2"}));
-    ASSERT_EQ(engine.readLine(), OPTION_FEATURE);
-    ASSERT_EQ(engine.readLine(), FEATURE);
+    ASSERT_EQ(engine.readLine(), OPTION_FEATURES);
+    ASSERT_EQ(engine.readLine(), FEATURES);
     ASSERT_TRUE(sendLines(engine, {"new", "force", std::string("setboard ") + start, "level 40 5 0", "nopost"}));
 
     constexpr long long CONTROL_MILLIS = 5 * 60 * 1000;

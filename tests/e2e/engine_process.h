@@ -46,10 +46,14 @@ inline const std::string BANNER =
     "All rights reserved.\n"
     "\n";
 
-// The answer to "protover 2": the option lines, then the line that ends with done=1.
-inline const std::string FEATURE_LINES =
-    "feature option=\"Book -check 1\"\n"
-    "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1\n";
+// The answer to "protover 2": the settings the front end may send, then the
+// protocol's features.
+inline const std::string OPTION_FEATURES =
+    "feature memory=1 smp=1 option=\"Book -check 1\" option=\"Search -combo *classic /// strong\" "
+    "option=\"MultiPV -spin 1 1 64\" option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 1500 1000 1850\"";
+inline const std::string FEATURES =
+    "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1";
+inline const std::string PROTOVER_REPLY = OPTION_FEATURES + "\n" + FEATURES + "\n";
 
 // In the child after fork: becomes the program with the arguments.
 [[noreturn]] inline void execProgram(const char* program, std::vector<std::string>& arguments) {

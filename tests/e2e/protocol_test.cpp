@@ -14,14 +14,14 @@ namespace {
 
 TEST(Protocol, BannerThenSilentXboardThenFeatureLine) {
     EXPECT_EQ(runEngine("xboard\nprotover 2\nquit\n"),
-              BANNER + FEATURE_LINES);
+              BANNER + PROTOVER_REPLY);
 }
 
 TEST(Protocol, EndOfInputEndsTheProgramLikeQuit) {
     EXPECT_EQ(runEngine(""), BANNER);
     // A last line without terminator is still carried out.
     EXPECT_EQ(runEngine("xboard\nprotover 2"),
-              BANNER + FEATURE_LINES);
+              BANNER + PROTOVER_REPLY);
 }
 
 TEST(Protocol, QuitEndsAtOnceWhateverFollows) {
@@ -34,8 +34,8 @@ TEST(Protocol, SigintIsIgnored) {
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(engine.readLine());
     ASSERT_EQ(::kill(engine.pid(), SIGINT), 0);
     ASSERT_TRUE(engine.send("protover 2"));
-    EXPECT_EQ(engine.readLine(), "feature option=\"Book -check 1\"");
-    EXPECT_EQ(engine.readLine(), "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1");
+    EXPECT_EQ(engine.readLine(), OPTION_FEATURES);
+    EXPECT_EQ(engine.readLine(), FEATURES);
     ASSERT_EQ(::kill(engine.pid(), SIGINT), 0);
     ASSERT_TRUE(engine.send("quit"));
     const auto status = engine.waitExit(10000);
@@ -157,7 +157,7 @@ TEST(Protocol, HandingOverTheMoveNeverCapturesAKing) {
 }
 
 TEST(Protocol, LineTerminatorsAreCrLfLfOrLoneCr) {
-    const std::string feature = FEATURE_LINES;
+    const std::string feature = PROTOVER_REPLY;
     EXPECT_EQ(runEngine("protover 2\r\nprotover 2\rprotover 2\n\r\n"),
               BANNER + feature + feature + feature + "Unknown command: \n");
     // Only the terminator is removed.
@@ -192,12 +192,12 @@ TEST(Protocol, HugeLinesAndBinaryGarbageAreAnsweredAndForgotten) {
     const std::string kept(64 * 1024, 'x');
     EXPECT_EQ(output, BANNER + "Unknown command: " + kept + "\nUnknown command: setboard " +
                           kept.substr(9) +
-                          "\n" + FEATURE_LINES);
+                          "\n" + PROTOVER_REPLY);
 
     std::string garbage;
     for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
     const std::string afterGarbage = runEngine("force\n" + garbage + "\nsetboard " + garbage + "\nforce\nprotover 2\n");
-    const std::string feature = FEATURE_LINES;
+    const std::string feature = PROTOVER_REPLY;
     ASSERT_GE(afterGarbage.size(), feature.size());
     EXPECT_EQ(afterGarbage.substr(afterGarbage.size() - feature.size()), feature);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "search/strength.h"
 #include "tools/bench_suite.h"
 #include "e2e/engine_process.h"
 
@@ -83,6 +84,13 @@ TEST(UciSession, IdentifiesAfterTheBannerWithItsOptions) {
         "id author The Kestrova developers",
         "option name OwnBook type check default false",
         "option name Move Overhead type spin default 30 min 0 max 5000",
+        "option name Search type combo default classic var classic var strong",
+        "option name Hash type spin default 16 min 1 max 4096",
+        "option name Threads type spin default 1 min 1 max 64",
+        "option name Clear Hash type button",
+        "option name MultiPV type spin default 1 min 1 max 64",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 1500 min 1000 max " + std::to_string(StrengthLevel::MAX_ELO),
         "uciok",
     };
     EXPECT_EQ(engine.start(), expected);
@@ -356,6 +364,90 @@ TEST(UciSession, GoDepthSearchesWhatSdSearches) {
     EXPECT_EQ(uciTotal, xboardTotal);
     // And both are the bench's signature.
     EXPECT_EQ(uciTotal, depth == bench::DEFAULT_DEPTH ? 24507209 : 850721);
+}
+
+// The first move of an info line's pv, or "".
+std::string firstPvMove(const std::string& line) {
+    const std::size_t pv = line.find(" pv ");
+    if (pv == std::string::npos) return "";
+    return line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4);
+}
+
+std::string bestmoveOf(const std::string& line) { return line.substr(9, line.find(' ', 9) - 9); }
+
+// The strong search chosen by option: several lines per depth, a search
+// kept to the moves named, a mate looked for, each with its bestmove.
+TEST(UciSession, StrongSearchShowsLinesKeepsToSearchmovesAndFindsMates) {
+    UciEngine engine;
+    engine.start();
+    ASSERT_TRUE(engine.send("setoption name search value strong"));
+    ASSERT_TRUE(engine.send("setoption name MultiPV value 3"));
+    ASSERT_TRUE(engine.send("position startpos moves e2e4"));
+    std::vector<std::string> lines;
+    engine.timeReply("go depth 6", "bestmove", &lines);
+    // Every depth reports lines 1, 2 and 3, each with its own first move, in
+    // that order, with the strong search's words.
+    std::vector<std::string> depthSix;
+    int expectedLine = 1;
+    for (const std::string& line : lines) {
+        if (!startsWith(line, "info depth")) continue;
+        EXPECT_EQ(infoValue(line, "multipv"), expectedLine) << line;
+        expectedLine = expectedLine % 3 + 1;
+        EXPECT_GE(infoValue(line, "seldepth"), infoValue(line, "depth")) << line;
+        EXPECT_GE(infoValue(line, "hashfull"), 0) << line;
+        if (infoValue(line, "depth") == 6) depthSix.push_back(firstPvMove(line));
+    }
+    ASSERT_EQ(depthSix.size(), 3u);
+    EXPECT_NE(depthSix[0], depthSix[1]);
+    EXPECT_NE(depthSix[1], depthSix[2]);
+    EXPECT_NE(depthSix[0], depthSix[2]);
+    EXPECT_EQ(bestmoveOf(lines.back()), depthSix[0]);
+
+    // Two moves of the position and one that is none: only those two.
+    ASSERT_TRUE(engine.send("setoption name MultiPV value 1"));
+    ASSERT_TRUE(engine.send("position startpos"));
+    engine.timeReply("go depth 5 searchmoves a2a3 h2h3 e2e5", "bestmove", &lines);
+    EXPECT_EQ(lines.front(), "info string go: searchmoves: e2e5 is no legal move here, ignored");
+    for (const std::string& line : lines) {
+        if (startsWith(line, "info depth")) {
+            EXPECT_TRUE(firstPvMove(line) == "a2a3" || firstPvMove(line) == "h2h3") << line;
+        }
+    }
+    const std::string chosen = bestmoveOf(lines.back());
+    EXPECT_TRUE(chosen == "a2a3" || chosen == "h2h3") << lines.back();
+
+    // A mate in two: found, and the search ends by itself.
+    ASSERT_TRUE(engine.send("position fen r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1"));
+    engine.timeReply("go mate 2", "bestmove", &lines);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[lines.size() - 2].find(" score mate 2 "), std::string::npos) << lines[lines.size() - 2];
+    EXPECT_EQ(bestmoveOf(lines.back()), "d5f6");
+}
+
+// Four threads on the strong search: stopped, timed and quit in the middle
+// of a search, each at once and with one bestmove.
+TEST(UciSession, StrongSearchOnFourThreadsStopsAndQuits) {
+    UciEngine engine;
+    engine.start();
+    for (const char* option : {"Search value strong", "Threads value 4", "Hash value 8"}) {
+        ASSERT_TRUE(engine.send(std::string("setoption name ") + option));
+    }
+    ASSERT_TRUE(engine.send("position startpos moves d2d4"));
+    ASSERT_TRUE(engine.send("go infinite"));
+    ASSERT_FALSE(engine.readUntil("info depth 4 ").empty());
+    std::vector<std::string> lines;
+    EXPECT_LT(engine.timeReply("stop", "bestmove", &lines), 100 * SLOWDOWN);
+    EXPECT_NE(lines.back(), "bestmove 0000");
+    EXPECT_LT(engine.timeReply("go movetime 200", "bestmove", &lines), 200 + 100 * SLOWDOWN);
+    EXPECT_NE(lines.back(), "bestmove 0000");
+
+    ASSERT_TRUE(engine.send("go infinite"));
+    ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
+    ASSERT_TRUE(engine.send("quit"));
+    const auto status = engine.waitExit(5000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_FALSE(engine.readUntil("bestmove").empty());
 }
 
 }  // namespace

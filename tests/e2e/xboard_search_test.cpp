@@ -251,5 +251,40 @@ TEST(XBoardSearch, AnalysisFollowsThePositionAndPlaysNothing) {
     EXPECT_LT(millisSince(quit), 5000);
 }
 
+// Analysis with the strong search chosen by option: its lines, two per
+// depth with MultiPV 2, each a thinking line of its own; the option set
+// during analysis restarts it with the new setting.
+TEST(XBoardSearch, AnalysisShowsTheStrongSearchsLines) {
+    XBoardEngine engine;
+    for (const char* line : {"xboard", "protover 2", "new", "force", "post", "option Search=strong", "analyze"}) {
+        ASSERT_TRUE(engine.send(line));
+    }
+    ASSERT_TRUE(engine.readThinking(3));
+    ASSERT_TRUE(engine.send("option MultiPV=2"));
+    // From the restart: depth 1 twice, then depth 2 twice, different moves.
+    std::optional<Thinking> thinking;
+    do {
+        thinking = engine.readThinking(1);
+    } while (thinking && thinking->depth != 1);
+    ASSERT_TRUE(thinking);
+    std::vector<Thinking> lines{*thinking};
+    while (lines.size() < 4) {
+        thinking = engine.readThinking(1);
+        ASSERT_TRUE(thinking);
+        lines.push_back(*thinking);
+    }
+    EXPECT_EQ(lines[1].depth, 1);
+    EXPECT_EQ(lines[2].depth, 2);
+    EXPECT_EQ(lines[3].depth, 2);
+    ASSERT_FALSE(lines[2].pv.empty());
+    ASSERT_FALSE(lines[3].pv.empty());
+    EXPECT_NE(lines[2].pv[0], lines[3].pv[0]);
+    ASSERT_TRUE(engine.send("exit"));
+    ASSERT_TRUE(engine.send("quit"));
+    const auto status = engine.waitExit(5000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
 }  // namespace
 }  // namespace kestrova::testing

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/board_checks.h"
 
@@ -137,6 +140,63 @@ TEST_F(GameTest, RefusedPositionIsNeverPlayedFrom) {
     EXPECT_TRUE(game->positionRefused());
     game->newGame();
     EXPECT_FALSE(game->positionRefused());
+}
+
+// The level plays through the strong search whichever search is chosen,
+// with a hash no larger than it needs; off again, the chosen one plays with
+// the hash it was given.
+TEST(LimitedGame, LevelPlaysTheStrongSearchWithASmallHash) {
+    auto game = std::make_unique<Game>(std::make_unique<OpeningBook>([] { return 0.0; }));
+    SearchSettings settings;
+    settings.hashMb = 64;
+    game->configureSearch(settings);
+    constexpr std::size_t MB = 1024 * 1024;
+    for (SearchKind kind : {SearchKind::CLASSIC, SearchKind::STRONG}) {
+        game->setSearchKind(kind);
+        game->limitStrength(true);
+        EXPECT_EQ(&game->searcher(), game->limitedObject.get());
+        EXPECT_LE(game->strongObject->table().bytes(), std::size_t{Game::LIMITED_HASH_MB} * MB);
+        game->configureSearch(settings);
+        EXPECT_LE(game->strongObject->table().bytes(), std::size_t{Game::LIMITED_HASH_MB} * MB);
+        game->limitStrength(false);
+        if (kind == SearchKind::STRONG) {
+            EXPECT_EQ(&game->searcher(), game->strongObject.get());
+            EXPECT_GT(game->strongObject->table().bytes(), std::size_t{Game::LIMITED_HASH_MB} * MB);
+        } else {
+            EXPECT_EQ(&game->searcher(), game->classicObject.get());
+        }
+    }
+}
+
+// A game of the engine against itself at a level, every search ended by the
+// level's node budget alone.
+std::vector<std::string> limitedGame(std::uint64_t seed, int elo) {
+    auto game = std::make_unique<Game>(std::make_unique<OpeningBook>([] { return 0.0; }));
+    SearchSettings small;
+    small.hashMb = 1;
+    game->configureSearch(small);
+    game->newGame();
+    game->useBook = false;
+    game->limitStrength(true);
+    game->setElo(elo);
+    game->limitedObject->setSeed(seed);
+    NoReporter reporter;
+    SearchLimits limits;
+    limits.infinite = true;
+    std::vector<std::string> moves;
+    for (int ply = 0; ply < 16 && game->result() == GameResult::NONE; ++ply) {
+        const SearchResult chosen = game->searchPosition(limits, reporter);
+        if (!game->playEngineMove(chosen.bestMove)) break;
+        moves.push_back(chosen.bestMove.moveText());
+    }
+    return moves;
+}
+
+TEST(LimitedGame, FixedSeedGivesAFixedGame) {
+    const std::vector<std::string> game = limitedGame(7, StrengthLevel::MIN_ELO);
+    EXPECT_EQ(game.size(), 16u);
+    EXPECT_EQ(limitedGame(7, StrengthLevel::MIN_ELO), game);
+    EXPECT_NE(limitedGame(8, StrengthLevel::MIN_ELO), game);
 }
 
 }  // namespace

@@ -46,6 +46,43 @@ TEST(GameResult, MatesAreAnnouncedForTheMatedSide) {
     EXPECT_EQ(playAndCheck(*backRank, "a1a8"), BLACK_MATED);
 }
 
+// The king's triangle brings the men back to their squares after five plies
+// with the other side to move: no repetition for the keys. Two shuffles back
+// and forth make the third occurrence.
+TEST(GameResult, RepetitionByKeysNeedsTheSameSideToMoveAndComesOnTheThirdTime) {
+    auto keys = makeBoard("8/p7/4k3/7b/8/1K6/P7/8 w - - 0 1");
+    int startSquares[64];
+    std::memcpy(startSquares, keys->squarePiece, sizeof startSquares);
+    const std::vector<std::string> triangles = {"b3b4", "h5g6", "b4a4", "g6h5", "a4b3", "h5g6", "b3b4", "g6h5",
+                                                "b4a4", "h5g6", "a4b3", "g6h5", "b3b4", "h5g6", "b4a4"};
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const Move m = findMove(*keys, triangles[i]);
+        ASSERT_TRUE(keys->makeMove(m));
+        keys->searchPly = 0;
+        keys->generateMoves();
+        if (i == 4) {
+            EXPECT_EQ(std::memcmp(startSquares, keys->squarePiece, sizeof startSquares), 0);
+        }
+        EXPECT_EQ(gameResult(*keys, RepetitionRule::KEYS), NONE) << triangles[i];
+    }
+
+    auto shuffle = makeBoard("8/p7/4k3/7b/8/1K6/P7/8 w - - 0 1");
+    const std::vector<std::string> moves = {"b3b4", "h5g6", "b4b3", "g6h5", "b3b4", "h5g6", "b4b3"};
+    for (const std::string& move : moves) {
+        const Move m = findMove(*shuffle, move);
+        ASSERT_TRUE(shuffle->makeMove(m));
+        shuffle->searchPly = 0;
+        shuffle->generateMoves();
+        EXPECT_EQ(gameResult(*shuffle, RepetitionRule::KEYS), NONE) << move;
+    }
+    // The start position with White to move, for the third time.
+    const Move last = findMove(*shuffle, "g6h5");
+    ASSERT_TRUE(shuffle->makeMove(last));
+    shuffle->searchPly = 0;
+    shuffle->generateMoves();
+    EXPECT_EQ(gameResult(*shuffle, RepetitionRule::KEYS), REPETITION);
+}
+
 TEST(GameResult, CheckWithAnEscapeIsNoMate) {
     auto board = makeBoard("6k1/5pp1/8/8/8/8/8/R5K1 w - - 0 1");
     EXPECT_EQ(playAndCheck(*board, "a1a8"), NONE);

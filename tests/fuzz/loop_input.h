@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <string_view>
 
 #include "book/book.h"
+#include "driver/line_reader.h"
 
 namespace kestrova::fuzzing {
 
@@ -58,6 +60,31 @@ class LineByLine : public std::streambuf {
     std::string text_;
     std::size_t next_ = 0;
 };
+
+// Whether any whole line of the input, read as the command loop reads it,
+// satisfies the test.
+template <typename Test>
+bool anyLine(std::string_view input, Test test) {
+    std::istringstream in{std::string(input)};
+    LineReader reader(in);
+    std::string line;
+    for (;;) {
+        const LineReader::Result read = reader.next(line);
+        if (read == LineReader::Result::END) return false;
+        if (read == LineReader::Result::LINE && test(line)) return true;
+    }
+}
+
+// Whether a line names the strong search ("option Search=strong", "setoption
+// name Search value strong", in any case) or limited strength, which plays
+// it too. That search runs on the real clock, with threads and a hash that
+// the input may size up to gigabytes: such inputs are not run.
+inline bool choosesStrongSearch(std::string_view input) {
+    return anyLine(input, [](std::string line) {
+        for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return line.find("strong") != std::string::npos || line.find("limitstrength") != std::string::npos;
+    });
+}
 
 inline std::unique_ptr<OpeningBook> replayableBook() {
     auto draws = std::make_shared<std::uint32_t>(0);

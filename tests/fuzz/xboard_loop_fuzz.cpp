@@ -18,6 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (kestrova::fuzzing::choosesStrongSearch(input)) return -1;
 
     using namespace kestrova::fuzzing;
     LineByLine lines{std::string(input)};

@@ -27,6 +27,24 @@ TEST(BenchTest, ShortRunMatchesTheSignature) {
     EXPECT_EQ(sum, result.totalNodes);
 }
 
+// The strong search's own signature: its short bench with one thread and the
+// default hash. Its tuning moves it; say so with the change.
+constexpr std::int64_t STRONG_SHORT_BENCH_SIGNATURE = 298615;
+
+TEST(BenchTest, StrongShortRunMatchesItsSignature) {
+    BenchSearch strong;
+    strong.kind = SearchKind::STRONG;
+    const BenchResult result = runBench(STRONG_SHORT_DEPTH, nullptr, strong);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.totalNodes, STRONG_SHORT_BENCH_SIGNATURE);
+    // Every position that has a move gets one.
+    for (const BenchEntry& entry : result.entries) {
+        const std::string label = entry.position->label;
+        const bool noMove = label == "white is mated" || label == "black is stalemated";
+        EXPECT_EQ(entry.bestMove.isNone(), noMove) << label;
+    }
+}
+
 std::string runCommand(const std::string& command, int& status) {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");

@@ -1,0 +1,81 @@
+#include "search/strong/see.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "board/board_tables.h"
+
+namespace kestrova::strong {
+
+namespace {
+
+constexpr std::uint64_t bit(int square) { return std::uint64_t{1} << square; }
+
+int firstMan(std::uint64_t men, bool rising) { return rising ? std::countr_zero(men) : 63 - std::countl_zero(men); }
+
+std::uint64_t colourBits(const Board& b, int colour) {
+    const std::uint64_t(&men)[6] = b.pieceBits[colour];
+    return men[PAWN] | men[KNIGHT] | men[BISHOP] | men[ROOK] | men[QUEEN] | men[KING];
+}
+
+// Both colours' men on occ that hit square s, through the men of occ only.
+std::uint64_t attackersTo(const Board& b, int s, std::uint64_t occ) {
+    const auto& p = b.pieceBits;
+    std::uint64_t attackers = (b.knightStepBits[s] & (p[WHITE][KNIGHT] | p[BLACK][KNIGHT])) |
+                              (b.kingStepBits[s] & (p[WHITE][KING] | p[BLACK][KING])) |
+                              (b.pawnAttackerBits[WHITE][s] & p[WHITE][PAWN]) |
+                              (b.pawnAttackerBits[BLACK][s] & p[BLACK][PAWN]);
+    const std::uint64_t straight = p[WHITE][ROOK] | p[BLACK][ROOK] | p[WHITE][QUEEN] | p[BLACK][QUEEN];
+    const std::uint64_t diagonal = p[WHITE][BISHOP] | p[BLACK][BISHOP] | p[WHITE][QUEEN] | p[BLACK][QUEEN];
+    for (int d = 0; d < 4; ++d) {
+        const std::uint64_t ray = b.rookRayBits[s][d] & occ;
+        if (ray) attackers |= bit(firstMan(ray, rookRayRises[d])) & straight;
+        const std::uint64_t diag = b.bishopRayBits[s][d] & occ;
+        if (diag) attackers |= bit(firstMan(diag, bishopRayRises[d])) & diagonal;
+    }
+    return attackers & occ;
+}
+
+int capturedValue(const Board& b, const Move& move) {
+    if (move.flags & MOVE_EN_PASSANT) return seeValue[PAWN];
+    return seeValue[b.squarePiece[move.to]];
+}
+
+}  // namespace
+
+bool seeAtLeast(const Board& b, const Move& move, int threshold) {
+    if (move.flags & (MOVE_CASTLE | MOVE_PROMOTION)) return capturedValue(b, move) >= threshold;
+    const int to = move.to;
+    int swap = capturedValue(b, move) - threshold;
+    if (swap < 0) return false;
+    swap = seeValue[b.squarePiece[move.from]] - swap;
+    if (swap <= 0) return true;
+
+    std::uint64_t occ = b.occupied ^ bit(move.from) ^ bit(to);
+    if (move.flags & MOVE_EN_PASSANT) occ ^= bit(b.sideToMove == WHITE ? to + 8 : to - 8);
+    const std::uint64_t colours[2] = {colourBits(b, WHITE), colourBits(b, BLACK)};
+    std::uint64_t attackers = attackersTo(b, to, occ);
+    int side = b.sideToMove;
+    bool moverWins = true;
+    for (;;) {
+        side ^= 1;
+        attackers &= occ;
+        const std::uint64_t mine = attackers & colours[side];
+        if (!mine) break;
+        moverWins = !moverWins;
+        int type = PAWN;
+        while (!(mine & b.pieceBits[side][type])) ++type;
+        if (type == KING) {
+            // The king may take only when nothing takes it back.
+            return (attackers & colours[side ^ 1]) ? moverWins : !moverWins;
+        }
+        swap = seeValue[type] - swap;
+        if (swap < static_cast<int>(moverWins)) break;
+        occ ^= mine & b.pieceBits[side][type] & (~(mine & b.pieceBits[side][type]) + 1);
+        attackers = attackersTo(b, to, occ);
+    }
+    return moverWins;
+}
+
+}  // namespace kestrova::strong

@@ -1,0 +1,226 @@
+#include "search/strong/strong_searcher.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "search/clock.h"
+
+namespace kestrova {
+
+using strong::Bound;
+using strong::MATE_BOUND;
+using strong::MATE_SCORE;
+using strong::Worker;
+
+StrongSearcher::StrongSearcher() : clock(&wallClockMillis) {}
+
+StrongSearcher::~StrongSearcher() { stopHelpers(); }
+
+void StrongSearcher::configure(const SearchSettings& settings) {
+    const int hashMb = std::clamp(settings.hashMb, 1, SearchSettings::MAX_HASH_MB);
+    const int threads = std::clamp(settings.threads, 1, SearchSettings::MAX_THREADS);
+    settings_ = settings;
+    settings_.hashMb = hashMb;
+    settings_.threads = threads;
+    if (hashMb != tableMb_) {
+        table_.resize(hashMb);
+        tableMb_ = hashMb;
+    }
+    if (static_cast<int>(workers_.size()) == threads) return;
+    stopHelpers();
+    workers_.clear();
+    for (int i = 0; i < threads; ++i) workers_.push_back(std::make_unique<Worker>(i, *this));
+    quit_ = false;
+    // A helper waits for the first search after this one, however late it
+    // gets to run.
+    const std::uint64_t current = generation_;
+    for (int i = 1; i < threads; ++i) helpers_.emplace_back([this, i, current] { helperLoop(i, current); });
+}
+
+void StrongSearcher::stopHelpers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : helpers_) t.join();
+    helpers_.clear();
+}
+
+void StrongSearcher::helperLoop(int index, std::uint64_t seen) {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+            if (quit_) return;
+            seen = generation_;
+        }
+        workers_[index]->iterate();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --running_;
+        }
+        done_.notify_all();
+    }
+}
+
+void StrongSearcher::newGame() {
+    if (!configured()) return;
+    table_.clear();
+    for (auto& worker : workers_) worker->clearHeuristics();
+}
+
+void StrongSearcher::clearHash() {
+    if (configured()) table_.clear();
+}
+
+std::int64_t StrongSearcher::totalNodes() const {
+    std::int64_t total = 0;
+    for (const auto& worker : workers_) total += worker->nodes();
+    return total;
+}
+
+void StrongSearcher::startClock(std::int64_t from) {
+    const std::int64_t hard = limits_.hardLimitMs;
+    const std::int64_t budget = limits_.budgetMs;
+    // A new depth starts only within the first two thirds of the budget: it
+    // takes about as long as all the depths before it. An iteration runs on
+    // to three budgets at most, and never past the hard limit.
+    softEndMs_ = from + budget * 13 / 20;
+    const std::int64_t cap = std::min(hard, budget * 3);
+    abortMs_ = cap >= SearchLimits::NO_LIMIT / 2 ? INT64_MAX : from + std::max<std::int64_t>(cap, 1);
+}
+
+void StrongSearcher::poll() {
+    const SearchSignals* signals = limits_.signals;
+    if (signals != nullptr) {
+        if (signals->stop.load(std::memory_order_relaxed)) stop_.store(true, std::memory_order_relaxed);
+        if (pondering_) {
+            const std::int64_t hit = signals->ponderHitMs.load(std::memory_order_relaxed);
+            if (hit != SearchSignals::NOT_YET) {
+                pondering_ = false;
+                timed_ = true;
+                startClock(hit);
+            }
+        }
+    }
+    const std::int64_t nodes = totalNodes();
+    if (limits_.nodes > 0 && nodes >= limits_.nodes) stop_.store(true, std::memory_order_relaxed);
+    if (timed_ && clock() >= abortMs_) stop_.store(true, std::memory_order_relaxed);
+    if (limits_.trackProgress) {
+        progress_.nodes.store(nodes, std::memory_order_relaxed);
+        progress_.totalMoves.store(workers_[0]->rootCount(), std::memory_order_relaxed);
+    }
+}
+
+void StrongSearcher::reportLines(Worker& main, int depth, int lines, Bound bound, int boundLine) {
+    if (reporter_ == nullptr) return;
+    const std::int64_t elapsed = clock() - startMs_;
+    // Bounds of a window that failed are told only in a long search.
+    if (bound != Bound::EXACT && elapsed < 3000) return;
+    const std::int64_t nodes = totalNodes();
+    const int hashFull = table_.hashFull();
+    for (int k = 0; k < lines; ++k) {
+        const strong::RootMove& rm = main.rootMove(k);
+        if (rm.score == -strong::INFINITE_SCORE) continue;
+        IterationInfo info;
+        info.depth = depth;
+        info.score = rm.score;
+        info.elapsedMs = elapsed;
+        info.nodes = nodes;
+        info.pv = rm.pv;
+        info.pvLength = rm.pvLength;
+        info.selDepth = std::max(rm.selDepth, 1);
+        info.multiPv = lines_ > 1 ? k + 1 : 0;
+        info.hashFull = hashFull;
+        info.bound = k != boundLine ? 0 : bound == Bound::LOWER ? 1 : bound == Bound::UPPER ? -1 : 0;
+        reporter_->iterationFinished(info);
+    }
+}
+
+bool StrongSearcher::iterationDone(Worker& main, int depth) {
+    reportLines(main, depth, lines_, Bound::EXACT, -1);
+    if (limits_.trackProgress) progress_.depth.store(depth, std::memory_order_relaxed);
+    const int score = main.rootMove(0).score;
+    const int mateDistance = MATE_SCORE - std::abs(score);  // plies
+    if (limits_.mate > 0 && score >= MATE_BOUND && (mateDistance + 1) / 2 <= limits_.mate) return true;
+    if (!timed_) return false;
+    if (clock() >= softEndMs_) return true;
+    // A proven mate, or a single legal move, needs no deeper look.
+    if (std::abs(score) >= MATE_BOUND && depth >= mateDistance + 2) return true;
+    return main.rootCount() == 1 && depth >= 4;
+}
+
+SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, SearchReporter* reporter) {
+    if (!configured()) configure(settings_);
+    limits_ = limits;
+    reporter_ = reporter;
+    startMs_ = clock();
+    stop_.store(false, std::memory_order_relaxed);
+    pondering_ = limits.ponder;
+    timed_ = false;
+    softEndMs_ = INT64_MAX;
+    abortMs_ = INT64_MAX;
+    const bool fixed = limits.depth >= 1 || limits.nodes > 0;
+    if (!fixed && !limits.ponder && !limits.infinite && limits.mate <= 0) {
+        timed_ = true;
+        startClock(startMs_);
+    } else if (!fixed && limits.mate > 0 && !limits.infinite && !limits.ponder && limits.budgetMs > 0) {
+        timed_ = true;
+        startClock(startMs_);
+    }
+    progress_.nodes.store(0, std::memory_order_relaxed);
+    progress_.depth.store(0, std::memory_order_relaxed);
+    progress_.currentMove.store(-1, std::memory_order_relaxed);
+
+    // A search of a fixed size starts from nothing, so that it gives the same
+    // result whatever was searched before.
+    if (fixed) newGame();
+    table_.newSearch();
+    for (auto& worker : workers_) {
+        worker->prepare(board, limits);
+        if (!fixed) worker->clearHeuristics();
+    }
+    Worker& main = *workers_[0];
+    lines_ = std::clamp(limits.multiPv, 1, std::max(1, main.rootCount()));
+    progress_.totalMoves.store(main.rootCount(), std::memory_order_relaxed);
+    progress_.movesLeft.store(main.rootCount(), std::memory_order_relaxed);
+
+    SearchResult result;
+    if (main.rootCount() == 0) {
+        result.score = board.sideToMoveInCheck() ? -MATE_SCORE : 0;
+        result.elapsedMs = clock() - startMs_;
+        return result;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = static_cast<int>(workers_.size()) - 1;
+        ++generation_;
+    }
+    wake_.notify_all();
+    main.iterate();
+    stop_.store(true, std::memory_order_relaxed);
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return running_ == 0; });
+    }
+
+    const strong::RootMove& best = main.rootMove(0);
+    if (main.completedDepth() == 0 || limits.keepUnfinishedBest || main.lastBest.isNone()) {
+        result.bestMove = best.move;
+        result.ponderMove = best.pvLength > 1 ? best.pv[1] : NO_MOVE;
+        result.score = best.score == -strong::INFINITE_SCORE ? main.lastScore : best.score;
+    } else {
+        result.bestMove = main.lastBest;
+        result.ponderMove = main.lastPonder;
+        result.score = main.lastScore;
+    }
+    result.depth = main.completedDepth();
+    result.nodes = totalNodes();
+    result.elapsedMs = clock() - startMs_;
+    if (limits.trackProgress) progress_.nodes.store(result.nodes, std::memory_order_relaxed);
+    return result;
+}
+
+}  // namespace kestrova

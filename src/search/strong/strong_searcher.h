@@ -1,0 +1,85 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "search/searcher.h"
+#include "search/strong/transposition_table.h"
+#include "search/strong/worker.h"
+
+namespace kestrova {
+
+// The strong search: iterative deepening with aspiration windows over a
+// principal-variation search with a shared hash, null-move, futility and
+// late-move pruning, late-move reductions and a quiescence search pruned by
+// exchange counts; several threads search the same root (lazy SMP), the
+// first reports and chooses. One thread and a fixed depth or node count give
+// the same result for the same position whatever was searched before: such
+// a search starts with an empty hash. Timed searches of one game share it.
+class StrongSearcher final : public Searcher {
+   public:
+    StrongSearcher();
+    ~StrongSearcher() override;
+    StrongSearcher(const StrongSearcher&) = delete;
+    StrongSearcher& operator=(const StrongSearcher&) = delete;
+
+    SearchResult run(Board& board, const SearchLimits& limits, SearchReporter* reporter) override;
+    void newGame() override;
+    void configure(const SearchSettings& settings) override;
+    void clearHash() override;
+    std::int64_t now() const override { return clock(); }
+    const SearchProgress& progress() const override { return progress_; }
+
+    bool configured() const { return !workers_.empty(); }
+    const strong::TranspositionTable& table() const { return table_; }
+
+    // The clock, in milliseconds (replaceable in tests).
+    std::int64_t (*clock)() = nullptr;
+
+   private:
+    friend class strong::Worker;
+
+    // The main worker's poll: the signals, the clock, the node limit.
+    void poll();
+    // After a complete iteration of the main worker: reports its lines and
+    // says whether the search is done.
+    bool iterationDone(strong::Worker& main, int depth);
+    void reportLines(strong::Worker& main, int depth, int lines, strong::Bound bound, int boundLine);
+    std::int64_t totalNodes() const;
+    void startClock(std::int64_t from);
+    void helperLoop(int index, std::uint64_t seen);
+    void stopHelpers();
+
+    SearchSettings settings_;
+    strong::TranspositionTable table_;
+    std::vector<std::unique_ptr<strong::Worker>> workers_;
+    int tableMb_ = 0;
+
+    // One search's limits and state, set by run() before the helpers wake.
+    SearchLimits limits_;
+    SearchReporter* reporter_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::int64_t startMs_ = 0;
+    std::int64_t softEndMs_ = INT64_MAX;
+    std::int64_t abortMs_ = INT64_MAX;
+    bool pondering_ = false;
+    bool timed_ = false;
+    int lines_ = 1;
+    SearchProgress progress_;
+
+    // The parked helpers: each runs the search of every new generation.
+    std::vector<std::thread> helpers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::uint64_t generation_ = 0;
+    int running_ = 0;
+    bool quit_ = false;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "board/board.h"
+#include "board/move.h"
+#include "search/search_result.h"
+#include "search/strong/transposition_table.h"
+
+namespace kestrova {
+class StrongSearcher;
+}
+
+namespace kestrova::strong {
+
+constexpr int INFINITE_SCORE = 32000;
+// The deepest ply a line may reach: the move stack has a slice per ply.
+constexpr int MAX_PLY = MAX_PLIES - 2;
+constexpr int MAX_ITERATIONS = MAX_PLY - 2;
+constexpr int MAX_ROOT_MOVES = 256;
+// Nodes between two polls of the limits by the main thread.
+constexpr std::int64_t POLL_NODES = 1024;
+
+struct RootMove {
+    Move move;
+    // This iteration's score, or -INFINITE_SCORE while not known (a move that
+    // failed low); the last iteration's is kept for the aspiration window.
+    int score = -INFINITE_SCORE;
+    int previousScore = -INFINITE_SCORE;
+    int selDepth = 0;
+    Bound bound = Bound::EXACT;
+    int pvLength = 0;
+    Move pv[MAX_PLIES];
+};
+
+// One thread's search: its own Board, killers, history and lines, over the
+// hash every thread shares. The main worker (index 0) polls the limits and
+// reports; the helpers search the same root until told to stop.
+class Worker {
+   public:
+    Worker(int index, StrongSearcher& owner);
+
+    // Copies the root position into the worker's Board (the men, rights,
+    // counters, key and the undo records repetitions are told by) and lists
+    // its legal root moves, only those of searchMoves when given.
+    void prepare(const Board& root, const SearchLimits& limits);
+    // Forgets killers and history.
+    void clearHeuristics();
+    // Iterative deepening until the limits or the stop flag end it.
+    void iterate();
+
+    int rootCount() const { return rootCount_; }
+    const RootMove& rootMove(int i) const { return rootMoves_[i]; }
+    int completedDepth() const { return completedDepth_; }
+    std::int64_t nodes() const { return nodes_.load(std::memory_order_relaxed); }
+    Board& board() { return *board_; }
+
+    // The last complete iteration's choice (the main worker's result when
+    // an interrupted iteration's best is not wanted).
+    Move lastBest;
+    Move lastPonder;
+    int lastScore = 0;
+
+   private:
+    int searchRoot(int alpha, int beta, int depth, int firstLine);
+    int search(int alpha, int beta, int depth, bool cutNode);
+    int quiesce(int alpha, int beta);
+    int staticEval();
+    bool stopped() const;
+    void countNode();
+    // Orders the slice of the ply: hash move, good captures, killers, quiet
+    // moves by history, bad captures, under-promotions.
+    void scoreMoves(const Move& hashMove, bool capturesOnly);
+    void pickMove(int i);
+    // Sorts the slice from i on, best first, equal scores in list order.
+    void sortFrom(int i);
+    void updatePv(const Move& move);
+    void rewardQuiet(const Move& best, int depth, const Move* tried, int triedCount);
+    void makeNullMove();
+    void takeBackNullMove();
+    bool isRepetition() const;
+    bool hasLegalMove();
+    void aspirate(int depth, int line);
+
+    const int index_;
+    StrongSearcher& owner_;
+    std::unique_ptr<Board> board_;
+    TranspositionTable& table_;
+
+    std::atomic<std::int64_t> nodes_{0};
+    std::int64_t nextPoll_ = POLL_NODES;
+    int selDepth_ = 0;
+    int completedDepth_ = 0;
+    int maxDepth_ = MAX_ITERATIONS;
+    int lines_ = 1;
+
+    int history_[2][64][64] = {};
+    Move killers_[MAX_PLIES + 2][2] = {};
+    int evalStack_[MAX_PLIES + 2] = {};
+    bool nullStack_[MAX_PLIES + 2] = {};
+    Move pv_[MAX_PLIES + 1][MAX_PLIES] = {};
+    int pvLength_[MAX_PLIES + 1] = {};
+    struct NullUndo {
+        int epSquare;
+        int halfmoveClock;
+        std::uint64_t key;
+        std::int8_t checkState;
+    } nullUndo_[MAX_PLIES + 2] = {};
+    std::int8_t reductions_[64][64] = {};
+
+    RootMove rootMoves_[MAX_ROOT_MOVES];
+    int rootCount_ = 0;
+};
+
+}  // namespace kestrova::strong
