@@ -16,8 +16,9 @@ void PieceList::rebuild(const Board& board) {
 }
 
 Board::Board() {
-    buildRayTables();
-    buildReachTables();
+    // Thread-safe: the first Board builds the tables, the others wait for it.
+    static const bool tablesBuilt = (buildRayTables(), buildReachTables(), true);
+    (void)tablesBuilt;
     // No position has a pawn on every square: every entry starts empty.
     for (PawnEntry& entry : pawnTable) entry = PawnEntry{{~std::uint64_t{0}, ~std::uint64_t{0}}, {}, {}, {}};
     std::copy(std::begin(initialColor), std::end(initialColor), squareColor);

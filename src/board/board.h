@@ -111,23 +111,26 @@ struct Board {
     UndoRecord undoStack[UNDO_STACK_SIZE];
     int firstMove[MAX_PLIES] = {};
 
-    int bishopRays[64][4][8];
-    int rookRays[64][4][8];
+    // The square tables, built once for every Board (the first constructor
+    // builds them) and only read afterwards, so boards on other threads
+    // share them.
+    static inline int bishopRays[64][4][8];
+    static inline int rookRays[64][4][8];
     // The squares of each ray as a bit set.
-    std::uint64_t bishopRayBits[64][4];
-    std::uint64_t rookRayBits[64][4];
-    int knightSteps[64][9];
-    int kingSteps[64][9];
+    static inline std::uint64_t bishopRayBits[64][4];
+    static inline std::uint64_t rookRayBits[64][4];
+    static inline int knightSteps[64][9];
+    static inline int kingSteps[64][9];
     // The same steps as bit sets, and [c][s]: the squares from which a pawn
     // of colour c hits s.
-    std::uint64_t knightStepBits[64];
-    std::uint64_t kingStepBits[64];
-    std::uint64_t pawnAttackerBits[2][64];
-    bool sameDiagonal[64][64];
-    bool knightReach[64][64];
-    bool kingReach[64][64];
+    static inline std::uint64_t knightStepBits[64];
+    static inline std::uint64_t kingStepBits[64];
+    static inline std::uint64_t pawnAttackerBits[2][64];
+    static inline bool sameDiagonal[64][64];
+    static inline bool knightReach[64][64];
+    static inline bool kingReach[64][64];
     // [a][b]: which ray of a holds b, rook rays 0-3 and bishop rays 4-7, or -1.
-    signed char lineRay[64][64];
+    static inline signed char lineRay[64][64];
 
     int rootMaterialWhite = 0;
     int rootMaterialBlack = 0;
@@ -147,13 +150,13 @@ struct Board {
     // entry of the position it makes; the positions below it are unchanged.
     std::int8_t checkState[UNDO_STACK_SIZE + 1];
 
-    // Builds the tables and sets up a new game.
+    // Builds the square tables if no Board has yet, and sets up a new game.
     Board();
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
-    void buildRayTables();
-    void buildReachTables();
+    static void buildRayTables();
+    static void buildReachTables();
     void newGame();
     // Piece lists and occupancy from the square arrays.
     void rebuildFromSquares();
