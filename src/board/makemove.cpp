@@ -128,7 +128,7 @@ bool Board::makeMove(const Move& move) {
     record.halfmoveClock = halfmoveClock;
     record.key = key;
     const ZobristKeys& z = zobristKeys;
-    std::uint64_t newKey = key ^ z.blackToMove ^ z.castling[castleRights];
+    std::uint64_t newKey = key ^ z.blackToMove;
     if (epSquare != -1) newKey ^= z.epFile[epSquare & 7];
     if (flags & MOVE_CASTLE) {
         const CastlingRule& rule = castlingRuleFor(to);
@@ -142,7 +142,7 @@ bool Board::makeMove(const Move& move) {
     castleRights &= castleMask[from] & castleMask[to];
     epSquare = (flags & MOVE_PAWN_DOUBLE) ? (side == BLACK ? to - 8 : to + 8) : -1;
     halfmoveClock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmoveClock + 1;
-    newKey ^= z.castling[castleRights];
+    if (castleRights != record.castleRights) newKey ^= z.castling[record.castleRights] ^ z.castling[castleRights];
     if (epSquare != -1) newKey ^= z.epFile[epSquare & 7];
 
     // 6. The captured man leaves its list.

@@ -83,10 +83,10 @@ std::int64_t StrongSearcher::totalNodes() const {
 void StrongSearcher::startClock(std::int64_t from) {
     const std::int64_t hard = limits_.hardLimitMs;
     const std::int64_t budget = limits_.budgetMs;
-    // A new depth starts only within the first two thirds of the budget: it
-    // takes about as long as all the depths before it. An iteration runs on
+    // A new depth starts only within the first four fifths of the budget (it
+    // takes about as long as all the depths before it). An iteration runs on
     // to three budgets at most, and never past the hard limit.
-    softEndMs_ = from + budget * 13 / 20;
+    softEndMs_ = from + budget * 4 / 5;
     const std::int64_t cap = std::min(hard, budget * 3);
     abortMs_ = cap >= SearchLimits::NO_LIMIT / 2 ? INT64_MAX : from + std::max<std::int64_t>(cap, 1);
 }
