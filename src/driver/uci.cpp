@@ -287,13 +287,15 @@ void Uci::applyWhenIdle() {
     if (!searching_.load(std::memory_order_acquire)) applySettings();
 }
 
+// The sizes first: choosing the strong search sizes it with them, so that its
+// hash is allocated once.
 void Uci::applySettings() {
-    if (wanted_.kind != game_.searchKind()) game_.setSearchKind(wanted_.kind);
     const SearchSettings& now = game_.searchSettings();
     const SearchSettings& settings = wanted_.settings;
     if (settings.hashMb != now.hashMb || settings.threads != now.threads || settings.multiPv != now.multiPv) {
         game_.configureSearch(settings);
     }
+    if (wanted_.kind != game_.searchKind()) game_.setSearchKind(wanted_.kind);
     if (wanted_.clearHash) game_.searcher().clearHash();
     wanted_.clearHash = false;
 }

@@ -430,7 +430,9 @@ void XBoard::setOption(const std::string& line) {
         say("Error (option needs NAME=VALUE): " + line);
     } else if (equalsIgnoringCase(name, "Search")) {
         if (equalsIgnoringCase(value, "classic") || equalsIgnoringCase(value, "strong")) {
-            game_.setSearchKind(equalsIgnoringCase(value, "strong") ? SearchKind::STRONG : SearchKind::CLASSIC);
+            const SearchKind kind = equalsIgnoringCase(value, "strong") ? SearchKind::STRONG : SearchKind::CLASSIC;
+            // Choosing the search again would only empty its hash.
+            if (kind != game_.searchKind()) game_.setSearchKind(kind);
         } else {
             say("Error (Search is classic or strong): " + line);
         }
