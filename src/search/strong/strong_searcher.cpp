@@ -168,6 +168,11 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
     } else if (!fixed && limits.mate > 0 && !limits.infinite && !limits.ponder && limits.budgetMs > 0) {
         timed_ = true;
         startClock(startMs_);
+    } else if (fixed && !limits.infinite && !limits.ponder && limits.hardLimitMs != SearchLimits::NO_LIMIT) {
+        // A depth or node limit on a clock: no new depth waits for the
+        // budget, but the clock's hard limit still ends the search.
+        timed_ = true;
+        abortMs_ = startMs_ + std::max<std::int64_t>(limits.hardLimitMs, 1);
     }
     progress_.nodes.store(0, std::memory_order_relaxed);
     progress_.depth.store(0, std::memory_order_relaxed);

@@ -210,6 +210,33 @@ TEST_F(StrongSearchTest, SameResultWhateverWasSearchedBefore) {
     EXPECT_EQ(board->key, board->computeKey());
 }
 
+// A clock that moves a millisecond at every reading: the search reads it
+// once per poll, every thousand nodes or so.
+std::atomic<std::int64_t> tickingNow{0};
+std::int64_t tickingClock() { return tickingNow.fetch_add(1) + 1; }
+
+// A depth or a node count out of reach ends at the clock's hard limit when
+// the limits carry one (a depth limit once ignored the clock and lost on time).
+TEST_F(StrongSearchTest, DepthAndNodeLimitsStopAtTheHardLimit) {
+    strong->clock = &tickingClock;
+    auto board = testing::makeBoard("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
+    SearchLimits byDepth;
+    byDepth.depth = 30;
+    SearchLimits byNodes;
+    byNodes.nodes = std::int64_t{1} << 40;
+    for (SearchLimits limits : {byDepth, byNodes}) {
+        limits.budgetMs = 20;
+        limits.hardLimitMs = 50;
+        const SearchResult result = strong->run(*board, limits, nullptr);
+        EXPECT_FALSE(result.bestMove.isNone());
+        EXPECT_LT(result.depth, 30);
+        EXPECT_LT(result.nodes, 200 * ABORT_CHECK_NODES);
+    }
+    // Without a hard limit the depth is searched in full, whatever the clock.
+    const SearchResult full = toDepth(*board, 5);
+    EXPECT_EQ(full.depth, 5);
+}
+
 TEST_F(StrongSearchTest, FourThreadsStopWithinMillisecondsAndAgain) {
     strong->configure(SearchSettings{8, 4, 1});
     auto board = testing::makeBoard("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
