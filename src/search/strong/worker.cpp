@@ -452,7 +452,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     int best = -INFINITE_SCORE;
     Move bestMove = NO_MOVE;
     int legal = 0;
-    Move quiets[64];
+    Move* const quiets = quiets_[ply];
     int searchedQuiets = 0;
     int quietCount = 0;
     const int lmpLimit = (3 + depth * depth) / (improving ? 1 : 2);
@@ -492,7 +492,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
             b.takeBack();
             continue;
         }
-        if (!tactical && searchedQuiets < 64) quiets[searchedQuiets++] = move;
+        if (!tactical && searchedQuiets < MAX_QUIETS) quiets[searchedQuiets++] = move;
         const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
 
         int score;
