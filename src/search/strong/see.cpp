@@ -37,6 +37,20 @@ std::uint64_t attackersTo(const Board& b, int s, std::uint64_t occ) {
     return attackers & occ;
 }
 
+// The slider, if any, that the man leaving square from uncovers against
+// square s: the first man of occ behind it on the line from s.
+std::uint64_t uncoveredAttacker(const Board& b, int s, int from, std::uint64_t occ) {
+    const int r = b.lineRay[s][from];
+    if (r < 0) return 0;
+    const auto& p = b.pieceBits;
+    const bool straight = r < 4;
+    const std::uint64_t ray = (straight ? b.rookRayBits[s][r] : b.bishopRayBits[s][r - 4]) & occ;
+    if (!ray) return 0;
+    const std::uint64_t sliders = p[WHITE][QUEEN] | p[BLACK][QUEEN] |
+                                  (straight ? p[WHITE][ROOK] | p[BLACK][ROOK] : p[WHITE][BISHOP] | p[BLACK][BISHOP]);
+    return bit(firstMan(ray, straight ? rookRayRises[r] : bishopRayRises[r - 4])) & sliders;
+}
+
 int capturedValue(const Board& b, const Move& move) {
     if (move.flags & MOVE_EN_PASSANT) return seeValue[PAWN];
     return seeValue[b.squarePiece[move.to]];
@@ -72,8 +86,11 @@ bool seeAtLeast(const Board& b, const Move& move, int threshold) {
         }
         swap = seeValue[type] - swap;
         if (swap < static_cast<int>(moverWins)) break;
-        occ ^= mine & b.pieceBits[side][type] & (~(mine & b.pieceBits[side][type]) + 1);
-        attackers = attackersTo(b, to, occ);
+        // The least valuable attacker takes; only its line can bring in a
+        // new one, so attackersTo(b, to, occ) need not be worked out again.
+        const int from = std::countr_zero(mine & b.pieceBits[side][type]);
+        occ ^= bit(from);
+        attackers |= uncoveredAttacker(b, to, from, occ);
     }
     return moverWins;
 }
