@@ -226,9 +226,14 @@ void Worker::pickMove(int i) {
     Board& b = *board_;
     Move* const moves = b.moveStack;
     const int end = b.firstMove[b.searchPly + 1];
+    // The best score kept apart from its index, which lets the compiler
+    // keep both in registers and choose without a branch.
     int best = i;
+    int bestScore = moves[i].score;
     for (int j = i + 1; j < end; ++j) {
-        if (moves[j].score > moves[best].score) best = j;
+        const int score = moves[j].score;
+        best = score > bestScore ? j : best;
+        bestScore = std::max(score, bestScore);
     }
     if (best != i) std::swap(moves[i], moves[best]);
 }
