@@ -28,11 +28,12 @@ std::uint64_t attackersTo(const Board& b, int s, std::uint64_t occ) {
                               (b.pawnAttackerBits[BLACK][s] & p[BLACK][PAWN]);
     const std::uint64_t straight = p[WHITE][ROOK] | p[BLACK][ROOK] | p[WHITE][QUEEN] | p[BLACK][QUEEN];
     const std::uint64_t diagonal = p[WHITE][BISHOP] | p[BLACK][BISHOP] | p[WHITE][QUEEN] | p[BLACK][QUEEN];
+    // Only a ray that holds a slider of the right kind needs its first man.
     for (int d = 0; d < 4; ++d) {
         const std::uint64_t ray = b.rookRayBits[s][d] & occ;
-        if (ray) attackers |= bit(firstMan(ray, rookRayRises[d])) & straight;
+        if (ray & straight) attackers |= bit(firstMan(ray, rookRayRises[d])) & straight;
         const std::uint64_t diag = b.bishopRayBits[s][d] & occ;
-        if (diag) attackers |= bit(firstMan(diag, bishopRayRises[d])) & diagonal;
+        if (diag & diagonal) attackers |= bit(firstMan(diag, bishopRayRises[d])) & diagonal;
     }
     return attackers & occ;
 }

@@ -205,13 +205,15 @@ void Worker::scoreMoves(const Move& hashMove, bool capturesOnly) {
         Move& m = b.moveStack[i];
         if (sameMove(m, hashMove)) {
             m.score = HASH_MOVE_SCORE;
-        } else if ((m.flags & MOVE_PROMOTION) && m.promote != QUEEN) {
-            m.score = UNDER_PROMOTION_SCORE + m.promote;
         } else if (isTactical(m)) {
-            const int order = 8 * victimValue(b, m) - seeValue[b.squarePiece[m.from]] / 8 +
-                              ((m.flags & MOVE_PROMOTION) ? 8 * seeValue[QUEEN] : 0);
-            const bool good = capturesOnly || seeAtLeast(b, m, -50);
-            m.score = (good ? GOOD_CAPTURE_SCORE : BAD_CAPTURE_SCORE) + order;
+            if ((m.flags & MOVE_PROMOTION) && m.promote != QUEEN) {
+                m.score = UNDER_PROMOTION_SCORE + m.promote;
+            } else {
+                const int order = 8 * victimValue(b, m) - seeValue[b.squarePiece[m.from]] / 8 +
+                                  ((m.flags & MOVE_PROMOTION) ? 8 * seeValue[QUEEN] : 0);
+                const bool good = capturesOnly || seeAtLeast(b, m, -50);
+                m.score = (good ? GOOD_CAPTURE_SCORE : BAD_CAPTURE_SCORE) + order;
+            }
         } else if (sameMove(m, killers_[ply][0])) {
             m.score = KILLER_SCORE + 1;
         } else if (sameMove(m, killers_[ply][1])) {
@@ -461,6 +463,9 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     int searchedQuiets = 0;
     int quietCount = 0;
     const int lmpLimit = (3 + depth * depth) / (improving ? 1 : 2);
+    // Whether the side to move has more than pawns and king: the moves below
+    // leave that as they found it.
+    const bool hasMen = hasPieces(b, b.sideToMove);
     const int firstIndex = b.firstMove[ply];
     for (int i = firstIndex; i < b.firstMove[ply + 1]; ++i) {
         // Most nodes end after a move or two: those are picked one by one;
@@ -477,7 +482,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         // late quiet moves, quiet moves that cannot reach alpha, moves that
         // lose material. A move that gives check is never pruned.
         bool prunable = false;
-        if (ply > 0 && best > -MATE_BOUND && hasPieces(b, b.sideToMove)) {
+        if (ply > 0 && best > -MATE_BOUND && hasMen) {
             if (!tactical) {
                 const int lmrDepth = std::max(0, depth - 1 - reductions_[std::min(depth, 63)][std::min(legal + 1, 63)]);
                 prunable = (depth <= 8 && quietCount >= lmpLimit) ||
