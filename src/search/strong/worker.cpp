@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -22,7 +23,9 @@ constexpr int KILLER_SCORE = 1 << 27;
 constexpr int BAD_CAPTURE_SCORE = -(1 << 27);
 constexpr int UNDER_PROMOTION_SCORE = -(1 << 29);
 
-bool sameMove(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.promote == b.promote; }
+// From, to and promotion lead the record: compared as one block of bytes.
+static_assert(offsetof(Move, from) == 0 && offsetof(Move, to) == 1 && offsetof(Move, promote) == 2);
+bool sameMove(const Move& a, const Move& b) { return std::memcmp(&a, &b, 3) == 0; }
 bool isTactical(const Move& m) { return (m.flags & (MOVE_CAPTURE | MOVE_PROMOTION)) != 0; }
 
 bool hasPieces(const Board& b, int side) {
