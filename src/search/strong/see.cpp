@@ -28,13 +28,28 @@ std::uint64_t attackersTo(const Board& b, int s, std::uint64_t occ) {
                               (b.pawnAttackerBits[BLACK][s] & p[BLACK][PAWN]);
     const std::uint64_t straight = p[WHITE][ROOK] | p[BLACK][ROOK] | p[WHITE][QUEEN] | p[BLACK][QUEEN];
     const std::uint64_t diagonal = p[WHITE][BISHOP] | p[BLACK][BISHOP] | p[WHITE][QUEEN] | p[BLACK][QUEEN];
+    // Only a ray that holds a slider of the right kind needs its first man.
     for (int d = 0; d < 4; ++d) {
         const std::uint64_t ray = b.rookRayBits[s][d] & occ;
-        if (ray) attackers |= bit(firstMan(ray, rookRayRises[d])) & straight;
+        if (ray & straight) attackers |= bit(firstMan(ray, rookRayRises[d])) & straight;
         const std::uint64_t diag = b.bishopRayBits[s][d] & occ;
-        if (diag) attackers |= bit(firstMan(diag, bishopRayRises[d])) & diagonal;
+        if (diag & diagonal) attackers |= bit(firstMan(diag, bishopRayRises[d])) & diagonal;
     }
     return attackers & occ;
+}
+
+// The slider, if any, that the man leaving square from uncovers against
+// square s: the first man of occ behind it on the line from s.
+std::uint64_t uncoveredAttacker(const Board& b, int s, int from, std::uint64_t occ) {
+    const int r = b.lineRay[s][from];
+    if (r < 0) return 0;
+    const auto& p = b.pieceBits;
+    const bool straight = r < 4;
+    const std::uint64_t ray = (straight ? b.rookRayBits[s][r] : b.bishopRayBits[s][r - 4]) & occ;
+    if (!ray) return 0;
+    const std::uint64_t sliders = p[WHITE][QUEEN] | p[BLACK][QUEEN] |
+                                  (straight ? p[WHITE][ROOK] | p[BLACK][ROOK] : p[WHITE][BISHOP] | p[BLACK][BISHOP]);
+    return bit(firstMan(ray, straight ? rookRayRises[r] : bishopRayRises[r - 4])) & sliders;
 }
 
 int capturedValue(const Board& b, const Move& move) {
@@ -72,8 +87,11 @@ bool seeAtLeast(const Board& b, const Move& move, int threshold) {
         }
         swap = seeValue[type] - swap;
         if (swap < static_cast<int>(moverWins)) break;
-        occ ^= mine & b.pieceBits[side][type] & (~(mine & b.pieceBits[side][type]) + 1);
-        attackers = attackersTo(b, to, occ);
+        // The least valuable attacker takes; only its line can bring in a
+        // new one, so attackersTo(b, to, occ) need not be worked out again.
+        const int from = std::countr_zero(mine & b.pieceBits[side][type]);
+        occ ^= bit(from);
+        attackers |= uncoveredAttacker(b, to, from, occ);
     }
     return moverWins;
 }

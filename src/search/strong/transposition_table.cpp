@@ -1,6 +1,7 @@
 #include "search/strong/transposition_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kestrova::strong {
 
@@ -41,12 +42,7 @@ void TranspositionTable::resize(int megabytes) {
 }
 
 void TranspositionTable::clear() {
-    for (std::size_t i = 0; i < bucketCount_; ++i) {
-        for (Entry& e : buckets_[i].entries) {
-            e.check.store(0, std::memory_order_relaxed);
-            e.data.store(0, std::memory_order_relaxed);
-        }
-    }
+    std::memset(static_cast<void*>(buckets_.get()), 0, bytes());
     age_ = 0;
 }
 
@@ -54,8 +50,8 @@ bool TranspositionTable::probe(std::uint64_t key, int ply, TableHit& hit) const 
     if (bucketCount_ == 0) return false;
     const Bucket& bucket = bucketOf(key);
     for (const Entry& e : bucket.entries) {
-        const std::uint64_t data = e.data.load(std::memory_order_relaxed);
-        const std::uint64_t check = e.check.load(std::memory_order_relaxed);
+        const std::uint64_t data = load(e.data);
+        const std::uint64_t check = load(e.check);
         if ((check ^ data) != key || boundOf(data) == Bound::NONE) continue;
         hit.move = moveOf(data);
         hit.score = scoreFromTable(scoreOf(data), ply);
@@ -75,8 +71,8 @@ void TranspositionTable::store(std::uint64_t key, int ply, const Move& move, int
     std::uint64_t old = 0;
     int worst = INT32_MAX;
     for (Entry& e : bucket.entries) {
-        const std::uint64_t data = e.data.load(std::memory_order_relaxed);
-        const std::uint64_t check = e.check.load(std::memory_order_relaxed);
+        const std::uint64_t data = load(e.data);
+        const std::uint64_t check = load(e.check);
         if ((check ^ data) == key) {
             target = &e;
             old = data;
@@ -100,8 +96,8 @@ void TranspositionTable::store(std::uint64_t key, int ply, const Move& move, int
         if (bound != Bound::EXACT && ageOf(old) == age_ && depth + 3 < depthOf(old)) return;
     }
     const std::uint64_t data = pack(kept, scoreToTable(score, ply), eval, depth, bound, age_);
-    target->data.store(data, std::memory_order_relaxed);
-    target->check.store(key ^ data, std::memory_order_relaxed);
+    save(target->data, data);
+    save(target->check, key ^ data);
 }
 
 int TranspositionTable::hashFull() const {
@@ -109,7 +105,7 @@ int TranspositionTable::hashFull() const {
     int used = 0;
     for (std::size_t i = 0; i < sample; ++i) {
         for (const Entry& e : buckets_[i].entries) {
-            const std::uint64_t data = e.data.load(std::memory_order_relaxed);
+            const std::uint64_t data = load(e.data);
             if (boundOf(data) != Bound::NONE && ageOf(data) == age_) ++used;
         }
     }

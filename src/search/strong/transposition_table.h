@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "board/move.h"
 
@@ -63,13 +64,22 @@ class TranspositionTable {
 
    private:
     static constexpr int AGE_MASK = 63;
+    // Plain words, so that clear() can wipe the table at once while no
+    // search runs; during a search every access goes through atomic_ref.
     struct Entry {
-        std::atomic<std::uint64_t> check{0};
-        std::atomic<std::uint64_t> data{0};
+        std::uint64_t check = 0;
+        std::uint64_t data = 0;
     };
+    static std::uint64_t load(const std::uint64_t& word) {
+        return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
+    }
+    static void save(std::uint64_t& word, std::uint64_t value) {
+        std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+    }
     struct alignas(64) Bucket {
         Entry entries[BUCKET_ENTRIES];
     };
+    static_assert(std::is_trivially_copyable_v<Bucket>, "clear() wipes the buckets with memset");
 
     Bucket& bucketOf(std::uint64_t key) const {
         return buckets_[static_cast<std::size_t>((static_cast<unsigned __int128>(key) * bucketCount_) >> 64)];

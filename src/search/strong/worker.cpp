@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -22,7 +23,9 @@ constexpr int KILLER_SCORE = 1 << 27;
 constexpr int BAD_CAPTURE_SCORE = -(1 << 27);
 constexpr int UNDER_PROMOTION_SCORE = -(1 << 29);
 
-bool sameMove(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.promote == b.promote; }
+// From, to and promotion lead the record: compared as one block of bytes.
+static_assert(offsetof(Move, from) == 0 && offsetof(Move, to) == 1 && offsetof(Move, promote) == 2);
+bool sameMove(const Move& a, const Move& b) { return std::memcmp(&a, &b, 3) == 0; }
 bool isTactical(const Move& m) { return (m.flags & (MOVE_CAPTURE | MOVE_PROMOTION)) != 0; }
 
 bool hasPieces(const Board& b, int side) {
@@ -205,13 +208,15 @@ void Worker::scoreMoves(const Move& hashMove, bool capturesOnly) {
         Move& m = b.moveStack[i];
         if (sameMove(m, hashMove)) {
             m.score = HASH_MOVE_SCORE;
-        } else if ((m.flags & MOVE_PROMOTION) && m.promote != QUEEN) {
-            m.score = UNDER_PROMOTION_SCORE + m.promote;
         } else if (isTactical(m)) {
-            const int order = 8 * victimValue(b, m) - seeValue[b.squarePiece[m.from]] / 8 +
-                              ((m.flags & MOVE_PROMOTION) ? 8 * seeValue[QUEEN] : 0);
-            const bool good = capturesOnly || seeAtLeast(b, m, -50);
-            m.score = (good ? GOOD_CAPTURE_SCORE : BAD_CAPTURE_SCORE) + order;
+            if ((m.flags & MOVE_PROMOTION) && m.promote != QUEEN) {
+                m.score = UNDER_PROMOTION_SCORE + m.promote;
+            } else {
+                const int order = 8 * victimValue(b, m) - seeValue[b.squarePiece[m.from]] / 8 +
+                                  ((m.flags & MOVE_PROMOTION) ? 8 * seeValue[QUEEN] : 0);
+                const bool good = capturesOnly || seeAtLeast(b, m, -50);
+                m.score = (good ? GOOD_CAPTURE_SCORE : BAD_CAPTURE_SCORE) + order;
+            }
         } else if (sameMove(m, killers_[ply][0])) {
             m.score = KILLER_SCORE + 1;
         } else if (sameMove(m, killers_[ply][1])) {
@@ -226,9 +231,14 @@ void Worker::pickMove(int i) {
     Board& b = *board_;
     Move* const moves = b.moveStack;
     const int end = b.firstMove[b.searchPly + 1];
+    // The best score kept apart from its index, which lets the compiler
+    // keep both in registers and choose without a branch.
     int best = i;
+    int bestScore = moves[i].score;
     for (int j = i + 1; j < end; ++j) {
-        if (moves[j].score > moves[best].score) best = j;
+        const int score = moves[j].score;
+        best = score > bestScore ? j : best;
+        bestScore = std::max(score, bestScore);
     }
     if (best != i) std::swap(moves[i], moves[best]);
 }
@@ -452,10 +462,13 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     int best = -INFINITE_SCORE;
     Move bestMove = NO_MOVE;
     int legal = 0;
-    Move quiets[64];
+    Move* const quiets = quiets_[ply];
     int searchedQuiets = 0;
     int quietCount = 0;
     const int lmpLimit = (3 + depth * depth) / (improving ? 1 : 2);
+    // Whether the side to move has more than pawns and king: the moves below
+    // leave that as they found it.
+    const bool hasMen = hasPieces(b, b.sideToMove);
     const int firstIndex = b.firstMove[ply];
     for (int i = firstIndex; i < b.firstMove[ply + 1]; ++i) {
         // Most nodes end after a move or two: those are picked one by one;
@@ -472,7 +485,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         // late quiet moves, quiet moves that cannot reach alpha, moves that
         // lose material. A move that gives check is never pruned.
         bool prunable = false;
-        if (ply > 0 && best > -MATE_BOUND && hasPieces(b, b.sideToMove)) {
+        if (ply > 0 && best > -MATE_BOUND && hasMen) {
             if (!tactical) {
                 const int lmrDepth = std::max(0, depth - 1 - reductions_[std::min(depth, 63)][std::min(legal + 1, 63)]);
                 prunable = (depth <= 8 && quietCount >= lmpLimit) ||
@@ -492,7 +505,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
             b.takeBack();
             continue;
         }
-        if (!tactical && searchedQuiets < 64) quiets[searchedQuiets++] = move;
+        if (!tactical && searchedQuiets < MAX_QUIETS) quiets[searchedQuiets++] = move;
         const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
 
         int score;

@@ -22,6 +22,8 @@ constexpr int MAX_ITERATIONS = MAX_PLY - 2;
 constexpr int MAX_ROOT_MOVES = 256;
 // Nodes between two polls of the limits by the main thread.
 constexpr std::int64_t POLL_NODES = 1024;
+// The quiet moves of a node whose history a cut-off lowers.
+constexpr int MAX_QUIETS = 64;
 
 struct RootMove {
     Move move;
@@ -102,6 +104,9 @@ class Worker {
     bool nullStack_[MAX_PLIES + 2] = {};
     Move pv_[MAX_PLIES + 1][MAX_PLIES] = {};
     int pvLength_[MAX_PLIES + 1] = {};
+    // Each ply's searched quiet moves, kept here rather than on the stack,
+    // where they would be cleared at every node.
+    Move quiets_[MAX_PLIES + 2][MAX_QUIETS] = {};
     struct NullUndo {
         int epSquare;
         int halfmoveClock;
