@@ -126,31 +126,36 @@ TEST(UciSession, IsreadyAndStopAnswerAtOnceDuringAnInfiniteSearch) {
     EXPECT_EQ(lines, std::vector<std::string>{"readyok"});
 }
 
+// Either search keeps them.
 TEST(UciSession, ClockLimitsAreKept) {
-    UciEngine engine;
-    engine.start();
-    ASSERT_TRUE(engine.send("position startpos"));
-    // A fixed time: the whole of it at most, less the overhead, and all of
-    // it but the overhead and the margin used.
-    const std::int64_t moveTime = engine.timeReply("go movetime 500", "bestmove");
-    EXPECT_LT(moveTime, 500 + 40 * SLOWDOWN);
-    EXPECT_GE(moveTime, 500 - 30 - 70 - 10);  // the engine's clock counts whole milliseconds
-    // A depth beyond reach with a clock stops at that clock's hard limit.
-    EXPECT_LT(engine.timeReply("go depth 30 movetime 300", "bestmove"), 300 + 40 * SLOWDOWN);
-    EXPECT_LT(engine.timeReply("go depth 30 wtime 1000 btime 1000", "bestmove"), 1000 / 3 + 40 * SLOWDOWN);
-    // 100 ms on White's clock and no increment: well before the flag falls.
-    EXPECT_LT(engine.timeReply("go wtime 100", "bestmove"), 100);
-    // Only White's clock with Black to move, and no clock at all with a
-    // node limit: still one bestmove each.
-    ASSERT_TRUE(engine.send("position startpos moves e2e4"));
-    std::vector<std::string> lines;
-    EXPECT_LT(engine.timeReply("go wtime 200 winc 10", "bestmove", &lines), 200);
-    EXPECT_NE(lines.back(), "bestmove 0000");
-    engine.timeReply("go nodes 30000", "bestmove", &lines);
-    EXPECT_NE(lines.back(), "bestmove 0000");
-    for (const std::string& line : lines) {
-        if (startsWith(line, "info depth")) {
-            EXPECT_LE(infoValue(line, "nodes"), 30000) << line;
+    for (const char* search : {"classic", "strong"}) {
+        SCOPED_TRACE(search);
+        UciEngine engine;
+        engine.start();
+        ASSERT_TRUE(engine.send(std::string("setoption name Search value ") + search));
+        ASSERT_TRUE(engine.send("position startpos"));
+        // A fixed time: the whole of it at most, less the overhead, and all of
+        // it but the overhead and the margin used.
+        const std::int64_t moveTime = engine.timeReply("go movetime 500", "bestmove");
+        EXPECT_LT(moveTime, 500 + 40 * SLOWDOWN);
+        EXPECT_GE(moveTime, 500 - 30 - 70 - 10);  // the engine's clock counts whole milliseconds
+        // A depth beyond reach with a clock stops at that clock's hard limit.
+        EXPECT_LT(engine.timeReply("go depth 30 movetime 300", "bestmove"), 300 + 40 * SLOWDOWN);
+        EXPECT_LT(engine.timeReply("go depth 30 wtime 1000 btime 1000", "bestmove"), 1000 / 3 + 40 * SLOWDOWN);
+        // 100 ms on White's clock and no increment: well before the flag falls.
+        EXPECT_LT(engine.timeReply("go wtime 100", "bestmove"), 100);
+        // Only White's clock with Black to move, and no clock at all with a
+        // node limit: still one bestmove each.
+        ASSERT_TRUE(engine.send("position startpos moves e2e4"));
+        std::vector<std::string> lines;
+        EXPECT_LT(engine.timeReply("go wtime 200 winc 10", "bestmove", &lines), 200);
+        EXPECT_NE(lines.back(), "bestmove 0000");
+        engine.timeReply("go nodes 30000", "bestmove", &lines);
+        EXPECT_NE(lines.back(), "bestmove 0000");
+        for (const std::string& line : lines) {
+            if (startsWith(line, "info depth")) {
+                EXPECT_LE(infoValue(line, "nodes"), 30000) << line;
+            }
         }
     }
 }

@@ -89,6 +89,9 @@ void StrongSearcher::startClock(std::int64_t from) {
     softEndMs_ = from + budget * 4 / 5;
     const std::int64_t cap = std::min(hard, budget * 3);
     abortMs_ = cap >= SearchLimits::NO_LIMIT / 2 ? INT64_MAX : from + std::max<std::int64_t>(cap, 1);
+    // A fixed time per move is searched to its end: new depths start until
+    // the time is up, and the last one is cut short there.
+    if (limits_.fixedMoveTime) softEndMs_ = abortMs_;
 }
 
 void StrongSearcher::poll() {
