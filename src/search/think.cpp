@@ -210,6 +210,9 @@ SearchResult Search::searchToDepth(Board& position, const SearchLimits& limits, 
         report(reporter, iterationDepth, score, startTime);
         keepIteration(result, score);
         ++iterationDepth;
+        // On a clock no new depth starts once the move's budget is spent, so
+        // that a depth out of reach does not take every move to the hard limit.
+        if (deadline != NO_ABORT && clock() >= deadline) break;
     } while (iterationDepth <= limits.depth);
 
     abortTime = NO_ABORT;

@@ -320,6 +320,28 @@ TEST_F(ThinkTest, RunawayIterationIsAbandonedForTheLastCompleteOne) {
 }
 
 
+// From depth 4 on the clock reads past the budget.
+std::int64_t pastTheBudgetFromDepthFour() { return runawaySearch->iterationDepth >= 4 ? 101 : 0; }
+
+// A depth limit on a clock starts no depth once the budget is spent (it once
+// took every move of a deep "sd" to the hard limit and lost sudden-death
+// games on time); without a clock the depth is searched in full.
+TEST_F(ThinkTest, DepthLimitOnAClockStartsNoDepthPastTheBudget) {
+    setPosition(INITIAL);
+    runawaySearch = search.get();
+    search->clock = &pastTheBudgetFromDepthFour;
+    SearchLimits limits;
+    limits.depth = 8;
+    limits.budgetMs = 100;
+    limits.hardLimitMs = 1'000'000;
+    const SearchResult result = search->run(*board, limits, &reporter);
+    EXPECT_EQ(result.depth, 3);
+    EXPECT_EQ(lines(out.str()).size(), 3u) << out.str();
+    setPosition(INITIAL);
+    EXPECT_EQ(searchToDepth(5).depth, 5);
+    search->clock = &replayClock;
+}
+
 // Inside the first iteration the clock jumps past the hard limit as soon as
 // the tree is read: the move is the best root move found so far, or the
 // first legal one when none is complete yet; nothing is posted.

@@ -172,10 +172,10 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
         timed_ = true;
         startClock(startMs_);
     } else if (fixed && !limits.infinite && !limits.ponder && limits.hardLimitMs != SearchLimits::NO_LIMIT) {
-        // A depth or node limit on a clock: no new depth waits for the
-        // budget, but the clock's hard limit still ends the search.
+        // A depth or node limit on a clock: the clock still decides when no
+        // new depth starts and when the search ends, as on the timed path.
         timed_ = true;
-        abortMs_ = startMs_ + std::max<std::int64_t>(limits.hardLimitMs, 1);
+        startClock(startMs_);
     }
     progress_.nodes.store(0, std::memory_order_relaxed);
     progress_.depth.store(0, std::memory_order_relaxed);

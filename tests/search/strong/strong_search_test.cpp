@@ -215,8 +215,8 @@ TEST_F(StrongSearchTest, SameResultWhateverWasSearchedBefore) {
 std::atomic<std::int64_t> tickingNow{0};
 std::int64_t tickingClock() { return tickingNow.fetch_add(1) + 1; }
 
-// A depth or a node count out of reach ends at the clock's hard limit when
-// the limits carry one (a depth limit once ignored the clock and lost on time).
+// A depth or a node count out of reach keeps to the clock when the limits
+// carry one (a depth limit once ignored the clock and lost on time).
 TEST_F(StrongSearchTest, DepthAndNodeLimitsStopAtTheHardLimit) {
     strong->clock = &tickingClock;
     auto board = testing::makeBoard("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
@@ -224,13 +224,17 @@ TEST_F(StrongSearchTest, DepthAndNodeLimitsStopAtTheHardLimit) {
     byDepth.depth = 30;
     SearchLimits byNodes;
     byNodes.nodes = std::int64_t{1} << 40;
-    for (SearchLimits limits : {byDepth, byNodes}) {
-        limits.budgetMs = 20;
-        limits.hardLimitMs = 50;
-        const SearchResult result = strong->run(*board, limits, nullptr);
-        EXPECT_FALSE(result.bestMove.isNone());
-        EXPECT_LT(result.depth, 30);
-        EXPECT_LT(result.nodes, 200 * ABORT_CHECK_NODES);
+    // The hard limit, and the budget as on the timed path when the hard
+    // limit is far off.
+    for (const std::int64_t hardLimitMs : {std::int64_t{50}, std::int64_t{1} << 30}) {
+        for (SearchLimits limits : {byDepth, byNodes}) {
+            limits.budgetMs = 20;
+            limits.hardLimitMs = hardLimitMs;
+            const SearchResult result = strong->run(*board, limits, nullptr);
+            EXPECT_FALSE(result.bestMove.isNone());
+            EXPECT_LT(result.depth, 30);
+            EXPECT_LT(result.nodes, 200 * ABORT_CHECK_NODES);
+        }
     }
     // Without a hard limit the depth is searched in full, whatever the clock.
     const SearchResult full = toDepth(*board, 5);
