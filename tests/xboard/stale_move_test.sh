@@ -32,12 +32,14 @@ chmod +x "$wrapper"
 
 # Two minutes for the game: kestrova thinks about four seconds a move and is
 # still thinking when the claim comes; a move it sent for that game would
-# arrive when the next game, half a second later, is under way.
+# arrive when the next game, half a second later, is under way. Its book is
+# switched off: a reply from the book comes before the claim, and then the
+# game never ends while it thinks.
 HOME="$outdir" timeout -k 10 120 xvfb-run -a \
     xboard -noGUI -popupExitMessage false -saveSettingsOnExit false \
     -debug -nameOfDebugFile "$outdir/stale.debug" -engineDebugOutput 1 \
     -fcp "$wrapper" -fd "$outdir" -scp "$claimer" -sd "$outdir" \
-    -firstProtocolVersion 2 -secondProtocolVersion 2 -secondComputerString "" \
+    -firstProtocolVersion 2 -secondProtocolVersion 2 -firstOptions "Book=0" -secondComputerString "" \
     -mg 2 -reuse -reuse2 -xponder -tc 2:00 -inc 0 -matchPause 500 -testClaims false -delayAfterQuit -1 \
     -saveGameFile "$outdir/stale.pgn" -soundProgram true -soundMove "" \
     >"$outdir/stale.xboard.out" 2>&1
