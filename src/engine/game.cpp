@@ -61,6 +61,8 @@ void Game::configureSearch(const SearchSettings& settings) {
 
 SearchSettings Game::strongSettings() const {
     SearchSettings settings = settings_;
+    settings.hashMb = std::min(settings.hashMb, hashCapMb);
+    settings.threads = std::min(settings.threads, threadCap);
     if (limited_) settings.hashMb = std::min(settings.hashMb, LIMITED_HASH_MB);
     return settings;
 }

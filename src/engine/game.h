@@ -123,6 +123,10 @@ class Game {
     // (XBoard's "memory" and "cores") leave them as they are.
     bool hashFixed = false;
     bool threadsFixed = false;
+    // The most the strong search is ever given, whatever a front end asks
+    // (a test or a fuzzer lowers these so that no input takes gigabytes).
+    int hashCapMb = SearchSettings::MAX_HASH_MB;
+    int threadCap = SearchSettings::MAX_THREADS;
 
     // The side the engine plays: WHITE, BLACK or EMPTY for none.
     int computerSide = EMPTY;
@@ -151,8 +155,8 @@ class Game {
     // Whether the Board accepts the move; the Board is left exactly as it was.
     bool tryMove(const Move& move);
 
-    // The strong search's settings: a limited one gets at most
-    // LIMITED_HASH_MB.
+    // The strong search's settings within the caps: a limited one gets at
+    // most LIMITED_HASH_MB.
     SearchSettings strongSettings() const;
 
     bool refused = false;

@@ -2,8 +2,8 @@
 
 // What the command-loop fuzz targets share: a clock that jumps ahead at every
 // reading, input served one line at a time (restarting the clock's step with
-// each), and a book that draws from a fixed sequence so a finding replays
-// exactly.
+// each), a game whose searches fit a fuzzer, and a book that draws from a
+// fixed sequence so a finding replays exactly.
 //
 // The clock's step grows by a quarter at every reading and starts again at a
 // millisecond with every input line, so a timed search of any budget ends
@@ -12,17 +12,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <streambuf>
 #include <string>
-#include <string_view>
 
 #include "book/book.h"
-#include "driver/line_reader.h"
+#include "engine/game.h"
 
 namespace kestrova::fuzzing {
 
@@ -61,29 +58,16 @@ class LineByLine : public std::streambuf {
     std::size_t next_ = 0;
 };
 
-// Whether any whole line of the input, read as the command loop reads it,
-// satisfies the test.
-template <typename Test>
-bool anyLine(std::string_view input, Test test) {
-    std::istringstream in{std::string(input)};
-    LineReader reader(in);
-    std::string line;
-    for (;;) {
-        const LineReader::Result read = reader.next(line);
-        if (read == LineReader::Result::END) return false;
-        if (read == LineReader::Result::LINE && test(line)) return true;
-    }
-}
-
-// Whether a line names the strong search ("option Search=strong", "setoption
-// name Search value strong", in any case) or limited strength, which plays
-// it too. That search runs on the real clock, with threads and a hash that
-// the input may size up to gigabytes: such inputs are not run.
-inline bool choosesStrongSearch(std::string_view input) {
-    return anyLine(input, [](std::string line) {
-        for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return line.find("strong") != std::string::npos || line.find("limitstrength") != std::string::npos;
-    });
+// Puts both searches of the game on the jumping clock and keeps the strong
+// one small: an input may ask for gigabytes of hash or many threads, and
+// gets a megabyte and one thread (one thread also keeps a finding
+// replayable).
+inline void fitForFuzzing(Game& game) {
+    restartClock();
+    game.search.clock = &jumpingClock;
+    game.strongObject->clock = &jumpingClock;
+    game.hashCapMb = 1;
+    game.threadCap = 1;
 }
 
 inline std::unique_ptr<OpeningBook> replayableBook() {

@@ -2,7 +2,7 @@
 // standard input, the output thrown away. The searches run on their own
 // thread as they do in play.
 //
-// The search runs on the jumping clock of loop_input.h. A search by depth or
+// Both searches run on the jumping clock of loop_input.h. A search by depth or
 // node count is not bounded by it; the "quit" after the input stops it at
 // once, even while the loop waits for it behind a later command, so every
 // input runs.
@@ -20,15 +20,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    if (kestrova::fuzzing::choosesStrongSearch(input)) return -1;
 
     using namespace kestrova::fuzzing;
     LineByLine lines("uci\n" + std::string(input) + "\nquit\n");
     std::istream in(&lines);
     std::ostringstream out;
     kestrova::Game game(replayableBook());
-    restartClock();
-    game.search.clock = &jumpingClock;
+    fitForFuzzing(game);
     kestrova::runSession(in, out, game);
     return 0;
 }
