@@ -3,6 +3,8 @@
 // Runs the built engine as a child process behind two pipes, the way a
 // front end does.
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +41,21 @@ inline std::int64_t millisSince(Clock::time_point start) {
 }
 
 // The six lines the engine prints before it reads anything.
+inline bool startsWith(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
+
+// The value after a word of a UCI info line, or -1.
+inline std::int64_t infoValue(const std::string& line, const std::string& word) {
+    std::istringstream words(line);
+    for (std::string w; words >> w;) {
+        if (w == word) {
+            std::int64_t value = -1;
+            words >> value;
+            return value;
+        }
+    }
+    return -1;
+}
+
 inline const std::string BANNER =
     "\n"
     "Kestrova\n"
@@ -195,6 +213,33 @@ class EngineProcess {
             if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
             ::usleep(2000);
         }
+    }
+
+    // Lines up to and including the first that begins with prefix; empty,
+    // and a test failure, when the engine says nothing more within the time.
+    std::vector<std::string> readUntil(const std::string& prefix, int timeoutMillis = 60000) {
+        std::vector<std::string> lines;
+        for (;;) {
+            const std::optional<std::string> line = readLine(timeoutMillis);
+            if (!line) {
+                ADD_FAILURE() << "nothing beginning with " << prefix << " after " << lines.size() << " lines";
+                return {};
+            }
+            lines.push_back(*line);
+            if (startsWith(*line, prefix)) return lines;
+        }
+    }
+
+    // Milliseconds from sending the line to a reply that begins with prefix;
+    // the lines up to the reply go to lines.
+    std::int64_t timeReply(const std::string& line, const std::string& prefix,
+                           std::vector<std::string>* lines = nullptr) {
+        const Clock::time_point sent = Clock::now();
+        EXPECT_TRUE(send(line));
+        std::vector<std::string> got = readUntil(prefix);
+        const std::int64_t elapsed = millisSince(sent);
+        if (lines != nullptr) *lines = std::move(got);
+        return elapsed;
     }
 
    private:

@@ -19,51 +19,13 @@
 namespace kestrova::testing {
 namespace {
 
-bool startsWith(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
-
-// The value after a word of a UCI info line, or -1.
-std::int64_t infoValue(const std::string& line, const std::string& word) {
-    std::istringstream words(line);
-    for (std::string w; words >> w;) {
-        if (w == word) {
-            std::int64_t value = -1;
-            words >> value;
-            return value;
-        }
-    }
-    return -1;
-}
-
 struct Engine : EngineProcess {
-    // Lines up to and including the first that begins with prefix.
-    std::vector<std::string> readUntil(const std::string& prefix, int timeoutMillis = 60000) {
-        std::vector<std::string> lines;
-        for (;;) {
-            const std::optional<std::string> line = readLine(timeoutMillis);
-            if (!line) {
-                ADD_FAILURE() << "nothing beginning with " << prefix;
-                return lines;
-            }
-            lines.push_back(*line);
-            if (startsWith(*line, prefix)) return lines;
-        }
-    }
-
-    std::int64_t timeReply(const std::string& line, const std::string& prefix, std::vector<std::string>* lines = nullptr) {
-        const Clock::time_point sent = Clock::now();
-        EXPECT_TRUE(send(line));
-        std::vector<std::string> got = readUntil(prefix);
-        const std::int64_t elapsed = millisSince(sent);
-        if (lines != nullptr) *lines = std::move(got);
-        return elapsed;
-    }
-
     // What one line brings before the reply to a ping (XBoard) or isready (UCI).
     std::vector<std::string> answerTo(const std::string& line, bool uci) {
         EXPECT_TRUE(send(line));
         EXPECT_TRUE(send(uci ? "isready" : "ping 9"));
         std::vector<std::string> lines = readUntil(uci ? "readyok" : "pong 9");
-        lines.pop_back();
+        if (!lines.empty()) lines.pop_back();
         return lines;
     }
 };
@@ -129,9 +91,11 @@ TEST(StrengthUci, LimitedSearchAnswersStopQuitAndTheClockAtOnce) {
         lines.insert(lines.end(), more.begin(), more.end());
         // The search looks at its node limit between runs of nodes.
         EXPECT_LE(mostNodes(lines), 2 * strengthLevel(elo).nodes) << elo;
-        EXPECT_NE(lines.back(), "bestmove 0000");
+        ASSERT_FALSE(more.empty());
+        EXPECT_NE(more.back(), "bestmove 0000");
 
         EXPECT_LT(engine.timeReply("go wtime 100 btime 100", "bestmove", &lines), 100);
+        ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines.back(), "bestmove 0000");
     }
     ASSERT_TRUE(engine.send("go infinite"));

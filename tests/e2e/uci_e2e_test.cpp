@@ -20,54 +20,11 @@
 namespace kestrova::testing {
 namespace {
 
-bool startsWith(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
-
-// The value after a word of an info line, or -1.
-std::int64_t infoValue(const std::string& line, const std::string& word) {
-    std::istringstream words(line);
-    for (std::string w; words >> w;) {
-        if (w == word) {
-            std::int64_t value = -1;
-            words >> value;
-            return value;
-        }
-    }
-    return -1;
-}
-
 struct UciEngine : EngineProcess {
     // Asks for UCI and reads up to "uciok", banner included.
     std::vector<std::string> start() {
         EXPECT_TRUE(send("uci"));
         return readUntil("uciok");
-    }
-
-    // Lines up to and including the first that begins with prefix; empty
-    // when the engine says nothing more within the time.
-    std::vector<std::string> readUntil(const std::string& prefix, int timeoutMillis = 60000) {
-        std::vector<std::string> lines;
-        for (;;) {
-            const std::optional<std::string> line = readLine(timeoutMillis);
-            if (!line) {
-                ADD_FAILURE() << "nothing beginning with " << prefix;
-                return {};
-            }
-            lines.push_back(*line);
-            if (startsWith(*line, prefix)) return lines;
-        }
-    }
-
-    // Milliseconds from sending the line to a reply that begins with prefix;
-    // the lines up to the reply go to lines.
-    std::int64_t timeReply(const std::string& line, const std::string& prefix,
-                           std::vector<std::string>* lines = nullptr) {
-        const Clock::time_point sent = Clock::now();
-        EXPECT_TRUE(send(line));
-        std::vector<std::string> got = readUntil(prefix);
-        const std::int64_t elapsed = millisSince(sent);
-        EXPECT_FALSE(got.empty()) << line;
-        if (lines != nullptr) *lines = std::move(got);
-        return elapsed;
     }
 };
 

@@ -52,20 +52,6 @@ struct XBoardEngine : EngineProcess {
             if (thinking && thinking->depth >= minDepth) return thinking;
         }
     }
-
-    // Lines up to and including the first that begins with prefix.
-    std::vector<std::string> readUntil(const std::string& prefix) {
-        std::vector<std::string> lines;
-        for (;;) {
-            const std::optional<std::string> line = readLine(60000);
-            if (!line) {
-                ADD_FAILURE() << "nothing beginning with " << prefix;
-                return lines;
-            }
-            lines.push_back(*line);
-            if (line->rfind(prefix, 0) == 0) return lines;
-        }
-    }
 };
 
 TEST(XBoardSearch, MoveNowPlaysTheLastCompleteIterationAtOnce) {
