@@ -18,8 +18,8 @@ struct Anchor {
 // levels in between are interpolated, the budget on a logarithmic scale.
 constexpr Anchor ANCHORS[] = {
     {1000, 5000, 140},
-    {1350, 16000, 96},
-    {1475, 18000, 93},
+    {1350, 10000, 112},
+    {1475, 21000, 87},
     {1600, 55000, 55},
     {1725, 105000, 45},
     {1850, 600000, 15},
