@@ -251,7 +251,7 @@ void XBoard::engineTurn() {
         if (moveNowLine_ > linesTaken_ || endMoveLine_ > linesTaken_) game_.signals.stop = true;
         const SearchResult chosen = game_.chooseMove(*this, bookFaultReport());
         thinking_ = false;
-        if (endMoveLine_ > linesTaken_ && !chosen.fromBook && game_.search.aborted) return;
+        if (endMoveLine_ > linesTaken_ && !chosen.fromBook && chosen.aborted) return;
         // No move, or (never in a sound game) one the Board refuses: stop
         // playing rather than announce it or try it again and again.
         if (!game_.playEngineMove(chosen.bestMove)) {

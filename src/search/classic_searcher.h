@@ -13,7 +13,9 @@ namespace kestrova {
 class ClassicSearcher final : public Searcher {
    public:
     SearchResult run(Board& board, const SearchLimits& limits, SearchReporter* reporter) override {
-        return search.run(board, limits, reporter);
+        SearchResult result = search.run(board, limits, reporter);
+        result.aborted = search.aborted;
+        return result;
     }
     // The time predictions are what it learns within a game.
     void newGame() override { search.clearDepthTimed(); }

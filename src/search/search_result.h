@@ -114,6 +114,9 @@ struct SearchResult {
     std::int64_t nodes = 0;
     std::int64_t elapsedMs = 0;
     bool fromBook = false;
+    // Cut short by a stop, the clock's hard limit or the node limit rather
+    // than ended by itself.
+    bool aborted = false;
 };
 
 }  // namespace kestrova

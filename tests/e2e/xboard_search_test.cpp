@@ -139,7 +139,8 @@ TEST(XBoardSearch, MoveNowRightBehindGoStopsTheSearchItStarts) {
 }
 
 // "result", "force" and "new" while the engine thinks end the search at once
-// and no move comes for it; the engine then does what the line asks.
+// and no move comes for it, whichever search thinks; the engine then does
+// what the line asks.
 TEST(XBoardSearch, ResultForceAndNewEndTheSearchWithoutAMove) {
     struct Case {
         const char* line;
@@ -151,25 +152,28 @@ TEST(XBoardSearch, ResultForceAndNewEndTheSearchWithoutAMove) {
         {"force", "sd 2\ngo", "move "},
         {"new", "e2e4", "move "},  // the new game: the engine plays Black
     };
-    for (const char* limit : LONG_SEARCHES) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(limit) + ", " + c.line);
-            XBoardEngine engine;
-            ASSERT_TRUE(engine.send(std::string("xboard\npost\n") + limit + "\nsetboard " + MIDDLEGAME + "\ngo"));
-            ASSERT_TRUE(engine.readThinking(3));
-            const Clock::time_point sent = Clock::now();
-            ASSERT_TRUE(engine.send(std::string(c.line) + "\nping 7"));
-            const std::vector<std::string> lines = linesUntil(engine, "pong 7", 3000);
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.back(), "pong 7");
-            EXPECT_LT(millisSince(sent), 100 * SLOWDOWN);
-            for (const std::string& line : lines) EXPECT_NE(line.rfind("move ", 0), 0u) << line;
+    for (const char* search : {"classic", "strong"}) {
+        for (const char* limit : LONG_SEARCHES) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(search) + ", " + limit + ", " + c.line);
+                XBoardEngine engine;
+                ASSERT_TRUE(engine.send(std::string("xboard\npost\noption Search=") + search + "\n" + limit +
+                                        "\nsetboard " + MIDDLEGAME + "\ngo"));
+                ASSERT_TRUE(engine.readThinking(3));
+                const Clock::time_point sent = Clock::now();
+                ASSERT_TRUE(engine.send(std::string(c.line) + "\nping 7"));
+                const std::vector<std::string> lines = linesUntil(engine, "pong 7", 3000);
+                ASSERT_FALSE(lines.empty());
+                EXPECT_EQ(lines.back(), "pong 7");
+                EXPECT_LT(millisSince(sent), 100 * SLOWDOWN);
+                for (const std::string& line : lines) EXPECT_NE(line.rfind("move ", 0), 0u) << line;
 
-            ASSERT_TRUE(engine.send(std::string(c.next) + "\nping 8"));
-            const std::vector<std::string> after = linesUntil(engine, "pong 8", 10000);
-            bool answered = false;
-            for (const std::string& line : after) answered = answered || line.rfind(c.answered, 0) == 0;
-            EXPECT_TRUE(answered) << c.next;
+                ASSERT_TRUE(engine.send(std::string(c.next) + "\nping 8"));
+                const std::vector<std::string> after = linesUntil(engine, "pong 8", 10000);
+                bool answered = false;
+                for (const std::string& line : after) answered = answered || line.rfind(c.answered, 0) == 0;
+                EXPECT_TRUE(answered) << c.next;
+            }
         }
     }
 }

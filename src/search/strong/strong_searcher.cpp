@@ -208,6 +208,7 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
     }
     wake_.notify_all();
     main.iterate();
+    result.aborted = stop_.load(std::memory_order_relaxed);
     stop_.store(true, std::memory_order_relaxed);
     {
         std::unique_lock<std::mutex> lock(mutex_);
