@@ -6,10 +6,12 @@
 # game is played and claimed normally: no forfeit, no illegal move, kestrova
 # ending cleanly.
 #
-# usage: stale_move_test.sh KESTROVA [OUTDIR]
+# usage: stale_move_test.sh KESTROVA [OUTDIR [SEARCH]]
+#   SEARCH  the search kestrova plays with, classic (the default) or strong
 
 set -u
-[[ $# -ge 1 && $# -le 2 ]] || { echo "usage: $0 KESTROVA [OUTDIR]" >&2; exit 2; }
+[[ $# -ge 1 && $# -le 3 ]] || { echo "usage: $0 KESTROVA [OUTDIR [SEARCH]]" >&2; exit 2; }
+search=${3:-classic}
 engine=$(realpath -e "$1") || { echo "no engine at $1" >&2; exit 2; }
 outdir=${2:-$(mktemp -d "${TMPDIR:-/tmp}/kestrova-stale.XXXXXX")}
 mkdir -p "$outdir"
@@ -39,7 +41,7 @@ HOME="$outdir" timeout -k 10 120 xvfb-run -a \
     xboard -noGUI -popupExitMessage false -saveSettingsOnExit false \
     -debug -nameOfDebugFile "$outdir/stale.debug" -engineDebugOutput 1 \
     -fcp "$wrapper" -fd "$outdir" -scp "$claimer" -sd "$outdir" \
-    -firstProtocolVersion 2 -secondProtocolVersion 2 -firstOptions "Book=0" -secondComputerString "" \
+    -firstProtocolVersion 2 -secondProtocolVersion 2 -firstOptions "Book=0,Search=$search" -secondComputerString "" \
     -mg 2 -reuse -reuse2 -xponder -tc 2:00 -inc 0 -matchPause 500 -testClaims false -delayAfterQuit -1 \
     -saveGameFile "$outdir/stale.pgn" -soundProgram true -soundMove "" \
     >"$outdir/stale.xboard.out" 2>&1
