@@ -124,6 +124,12 @@ void LimitedSearcher::Collector::iterationFinished(const IterationInfo& info) {
         line.reply = info.pvLength > 1 ? info.pv[1] : NO_MOVE;
         line.score = info.score;
         line.depth = info.depth;
+        line.rank = rank;
+        const int length = std::min(info.pvLength, MAX_PLIES);
+        std::copy(info.pv, info.pv + length, pvs[rank - 1]);
+        infos[rank - 1] = info;
+        infos[rank - 1].pv = pvs[rank - 1];
+        infos[rank - 1].pvLength = length;
         count = std::max(count, rank);
     }
     if (outer != nullptr && rank <= outerLines) {
@@ -162,6 +168,14 @@ SearchResult LimitedSearcher::run(Board& board, const SearchLimits& limits, Sear
         result.bestMove = candidates[chosen].move;
         result.ponderMove = candidates[chosen].reply;
         result.score = candidates[chosen].score;
+        // The line played is posted last, as the engine's line.
+        if (reporter != nullptr) {
+            IterationInfo shown = collector_.infos[candidates[chosen].rank - 1];
+            shown.multiPv = collector_.outerLines > 1 ? 1 : 0;
+            shown.nodes = result.nodes;
+            shown.elapsedMs = result.elapsedMs;
+            reporter->iterationFinished(shown);
+        }
     }
     return result;
 }

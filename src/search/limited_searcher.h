@@ -54,6 +54,9 @@ class LimitedSearcher : public Searcher {
         Move reply;
         int score = 0;
         int depth = 0;
+        // Its place among the lines the search posted (1 = best), 0 for
+        // the search's own result.
+        int rank = 0;
     };
 
    private:
@@ -63,6 +66,9 @@ class LimitedSearcher : public Searcher {
         SearchReporter* outer = nullptr;
         int outerLines = 1;
         Line lines[MAX_LINES];
+        // Each line as it was posted, its moves kept.
+        IterationInfo infos[MAX_LINES];
+        Move pvs[MAX_LINES][MAX_PLIES];
         int count = 0;
         void iterationFinished(const IterationInfo& info) override;
     };

@@ -204,28 +204,57 @@ TEST(UciSession, APositionIsSearchedAlikeWhateverCameBefore) {
     }
 }
 
-// The bestmove is the first move of the last line posted, also when a node
-// limit cuts an iteration short after a new root move took the lead.
+// The bestmove is the first move of the last line posted, whichever search
+// plays: also when a node limit cuts an iteration short after a new root
+// move took the lead, and when limited strength plays another line than the
+// best.
 TEST(UciSession, BestmoveIsTheFirstMoveOfTheLastLinePosted) {
-    UciEngine engine;
-    engine.start();
+    struct Case {
+        std::string setup;
+        std::string position;
+        int nodes;
+    };
+    std::vector<Case> cases;
     for (int i = 0; i < 4; ++i) {
         const std::string position =
             i == 0 ? std::string("position startpos") : "position fen " + std::string(bench::benchPositions[i].fen);
-        for (int nodes : {20000, 150000, 300000}) {
-            SCOPED_TRACE(position + ", go nodes " + std::to_string(nodes));
-            ASSERT_TRUE(engine.send(position + "\ngo nodes " + std::to_string(nodes)));
-            std::string lastLine;
-            std::vector<std::string> lines = engine.readUntil("bestmove");
-            ASSERT_FALSE(lines.empty());
-            for (const std::string& line : lines) {
-                if (line.find(" pv ") != std::string::npos) lastLine = line;
-            }
-            ASSERT_FALSE(lastLine.empty());
-            const std::string move = lines.back().substr(9, lines.back().find(' ', 9) - 9);
-            const std::string pvFirst = lastLine.substr(lastLine.find(" pv ") + 4, move.size());
-            EXPECT_EQ(move, pvFirst) << lastLine;
+        for (int nodes : {20000, 150000, 300000}) cases.push_back({"", position, nodes});
+    }
+    // Openings where the strong search's cut-short iteration had a new leader.
+    const std::pair<const char*, int> strongCuts[] = {
+        {"r1bqkbnr/pp1np1pp/2p2p2/2Pp4/Q7/5N2/PP1PPPPP/RNB1KB1R w KQkq - 0 5", 123457},
+        {"rnbqkbnr/1p1p2pp/4p3/p1p2p2/8/PP5P/R1PPPPP1/1NBQKBNR w Kkq - 0 5", 123457},
+        {"rnb1kbnr/1ppp1pp1/p3pq1p/8/4P3/5P1Q/PPPP2PP/RNB1KBNR w KQkq - 1 5", 33333},
+        {"r1bqkbnr/pppp2pp/2n2p2/4p3/8/P3P1PP/1PPP1P2/RNBQKBNR w KQkq - 0 5", 33333},
+    };
+    for (const auto& [fen, nodes] : strongCuts) {
+        cases.push_back({"setoption name Search value strong", std::string("position fen ") + fen, nodes});
+    }
+    for (int elo : {1000, 1500, 1850}) {
+        for (const char* moves : {"e2e4 c7c5 g1f3", "d2d4 d7d5 c2c4", "e2e4 e7e5 g1f3 b8c6 f1b5"}) {
+            cases.push_back({"setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " +
+                                 std::to_string(elo),
+                             std::string("position startpos moves ") + moves, 1000000});
         }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup + ", " + c.position + ", go nodes " + std::to_string(c.nodes));
+        UciEngine engine;
+        engine.start();
+        if (!c.setup.empty()) {
+            ASSERT_TRUE(engine.send(c.setup));
+        }
+        ASSERT_TRUE(engine.send(c.position + "\ngo nodes " + std::to_string(c.nodes)));
+        std::string lastLine;
+        std::vector<std::string> lines = engine.readUntil("bestmove");
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines) {
+            if (line.find(" pv ") != std::string::npos) lastLine = line;
+        }
+        ASSERT_FALSE(lastLine.empty());
+        const std::string move = lines.back().substr(9, lines.back().find(' ', 9) - 9);
+        const std::string pvFirst = lastLine.substr(lastLine.find(" pv ") + 4, move.size());
+        EXPECT_EQ(move, pvFirst) << lastLine;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -303,19 +304,29 @@ TEST_F(LimitedSearcherTest, MateInOneReplyFoundAndBoardLeftAsItWas) {
 }
 
 // The caller sees the lines it asked for, numbered only when it asked for
-// several; the choice still looks at all of the level's lines.
-TEST_F(LimitedSearcherTest, ReportsTheLinesTheCallerAskedFor) {
+// several; the choice still looks at all of the level's lines, and a line
+// played that is not the best is posted last, as the first.
+TEST_F(LimitedSearcherTest, ReportsTheLinesTheCallerAskedForThenTheLinePlayed) {
     setPosition(INITIAL);
     inner.script = {{"e2e4", 30}, {"d2d4", 20}, {"g1f3", 10}};
-    Recorder recorder;
-    SearchLimits limits;
-    limited.run(*board, limits, &recorder);
+    limited.setElo(StrengthLevel::MIN_ELO);
     using Seen = std::vector<std::pair<int, std::string>>;
-    EXPECT_EQ(recorder.seen, (Seen{{0, "e2e4"}}));
-    recorder.seen.clear();
-    limits.multiPv = 2;
-    limited.run(*board, limits, &recorder);
-    EXPECT_EQ(recorder.seen, (Seen{{1, "e2e4"}, {2, "d2d4"}}));
+    std::set<std::string> played;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        for (int lines : {1, 2}) {
+            limited.setSeed(seed);
+            Recorder recorder;
+            SearchLimits limits;
+            limits.multiPv = lines;
+            const std::string move = limited.run(*board, limits, &recorder).bestMove.moveText();
+            played.insert(move);
+            Seen expected = lines == 1 ? Seen{{0, "e2e4"}} : Seen{{1, "e2e4"}, {2, "d2d4"}};
+            if (move != "e2e4") expected.emplace_back(lines == 1 ? 0 : 1, move);
+            EXPECT_EQ(recorder.seen, expected);
+        }
+    }
+    EXPECT_EQ(played, (std::set<std::string>{"e2e4", "d2d4", "g1f3"}));
 }
 
 }  // namespace

@@ -141,6 +141,23 @@ void StrongSearcher::reportLines(Worker& main, int depth, int lines, Bound bound
     }
 }
 
+void StrongSearcher::reportUnfinished(Worker& main, int depth) {
+    if (reporter_ == nullptr) return;
+    const strong::RootMove& rm = main.rootMove(0);
+    IterationInfo info;
+    info.depth = depth;
+    info.score = rm.score;
+    info.elapsedMs = clock() - startMs_;
+    info.nodes = totalNodes();
+    info.pv = rm.pv;
+    info.pvLength = rm.pvLength;
+    info.selDepth = std::max(rm.selDepth, 1);
+    info.multiPv = lines_ > 1 ? 1 : 0;
+    info.hashFull = table_.hashFull();
+    info.bound = rm.bound == Bound::LOWER ? 1 : rm.bound == Bound::UPPER ? -1 : 0;
+    reporter_->iterationFinished(info);
+}
+
 bool StrongSearcher::iterationDone(Worker& main, int depth) {
     reportLines(main, depth, lines_, Bound::EXACT, -1);
     if (limits_.trackProgress) progress_.depth.store(depth, std::memory_order_relaxed);
@@ -220,6 +237,14 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
         result.bestMove = best.move;
         result.ponderMove = best.pvLength > 1 ? best.pv[1] : NO_MOVE;
         result.score = best.score == -strong::INFINITE_SCORE ? main.lastScore : best.score;
+        // The move of an iteration cut short, which has beaten the last
+        // complete one's: its line is told first, so that the last line
+        // posted always begins with the move played.
+        const bool unfinished = main.completedDepth() > 0 && best.score != -strong::INFINITE_SCORE &&
+                                best.pvLength > 0 &&
+                                (best.move.from != main.lastBest.from || best.move.to != main.lastBest.to ||
+                                 best.move.promote != main.lastBest.promote);
+        if (unfinished) reportUnfinished(main, main.completedDepth() + 1);
     } else {
         result.bestMove = main.lastBest;
         result.ponderMove = main.lastPonder;

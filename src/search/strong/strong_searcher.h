@@ -50,6 +50,9 @@ class StrongSearcher final : public Searcher {
     // says whether the search is done.
     bool iterationDone(strong::Worker& main, int depth);
     void reportLines(strong::Worker& main, int depth, int lines, strong::Bound bound, int boundLine);
+    // Reports the first line of the iteration under way, whose move is
+    // played instead of the last complete iteration's.
+    void reportUnfinished(strong::Worker& main, int depth);
     std::int64_t totalNodes() const;
     void startClock(std::int64_t from);
     void helperLoop(int index, std::uint64_t seen);

@@ -289,7 +289,12 @@ void Worker::iterate() {
         // spread over two depths and fill the hash for each other.
         if (index_ % 2 == 1 && depth > 1 && depth < maxDepth_ && depth % 2 == 0) continue;
         selDepth_ = 0;
-        for (int i = 0; i < rootCount_; ++i) rootMoves_[i].previousScore = rootMoves_[i].score;
+        // Scores start unknown, so that a move this iteration has not reached
+        // never sorts ahead of one it has searched.
+        for (int i = 0; i < rootCount_; ++i) {
+            rootMoves_[i].previousScore = rootMoves_[i].score;
+            rootMoves_[i].score = -INFINITE_SCORE;
+        }
         for (int line = 0; line < lines_ && !stopped(); ++line) aspirate(depth, line);
         if (stopped()) break;
         completedDepth_ = depth;
