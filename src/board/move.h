@@ -34,6 +34,11 @@ struct Move {
 
 static_assert(sizeof(Move) == 8);
 
+// The same move: squares and promotion alike, whatever its flags and score.
+constexpr bool sameMove(const Move& a, const Move& b) {
+    return a.from == b.from && a.to == b.to && a.promote == b.promote;
+}
+
 constexpr Move NO_MOVE{};
 
 constexpr char fileLetters[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "board/board.h"
+#include "board/move_probe.h"
 
 namespace kestrova {
 
@@ -48,22 +49,6 @@ int buildGameText(const Board& board, char (&text)[GAME_TEXT_CAPACITY]) {
     length -= begin;
     text[length] = '\0';
     return length;
-}
-
-// Whether makeMove accepts the move; it can refuse one only after "white" or
-// "black" handed the move over. Making and taking back restores the squares
-// but puts a captured man at the end of its list and clears both castled
-// flags, so those are put back too: the probe leaves the Board as it was.
-bool isPlayable(Board& board, const Move& move) {
-    const PieceList lists = board.pieceLists;
-    const bool whiteCastled = board.whiteCastled;
-    const bool blackCastled = board.blackCastled;
-    const bool legal = board.makeMove(move);
-    if (legal) board.takeBack();
-    board.pieceLists = lists;
-    board.whiteCastled = whiteCastled;
-    board.blackCastled = blackCastled;
-    return legal;
 }
 
 }  // namespace
@@ -118,12 +103,14 @@ Move OpeningBook::probe(Board& board, bool useBook, std::vector<std::string_view
         const int from = squareFromChars(next[0], next[1]);
         const int to = squareFromChars(next[2], next[3]);
 
-        // The first root move on these squares that the position allows.
+        // The first root move on these squares that the position allows
+        // (makeMove refuses one only after "white" or "black" handed the
+        // move over).
         int found = -1;
         for (int i = 0; i < rootCount && found < 0; ++i) {
             const Move& move = board.moveStack[i];
             if (move.from != from || move.to != to) continue;
-            if (findCandidate(candidates, candidateCount, i) >= 0 || isPlayable(board, move))
+            if (findCandidate(candidates, candidateCount, i) >= 0 || acceptsMove(board, move))
                 found = i;
         }
         if (found < 0) continue;

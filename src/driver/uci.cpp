@@ -219,13 +219,7 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
     const std::string name = joined(words + 1, valueAt - 1);
     const std::string value = valueAt < count ? joined(words + valueAt + 1, count - valueAt - 1) : "";
     if (equalsIgnoringCase(name, "OwnBook")) {
-        if (equalsIgnoringCase(value, "true")) {
-            ownBook = true;
-        } else if (equalsIgnoringCase(value, "false")) {
-            ownBook = false;
-        } else {
-            say("info string OwnBook takes true or false, not '" + value + "'");
-        }
+        setCheck("OwnBook", value, ownBook);
     } else if (equalsIgnoringCase(name, "Move Overhead")) {
         const std::optional<std::int64_t> ms = parseInt64(value);
         if (!ms || *ms < 0 || *ms > MAX_MOVE_OVERHEAD_MS) {
@@ -235,21 +229,9 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
             moveOverheadMs = static_cast<int>(*ms);
         }
     } else if (equalsIgnoringCase(name, "UCI_LimitStrength")) {
-        if (equalsIgnoringCase(value, "true")) {
-            limitStrength = true;
-        } else if (equalsIgnoringCase(value, "false")) {
-            limitStrength = false;
-        } else {
-            say("info string UCI_LimitStrength takes true or false, not '" + value + "'");
-        }
+        setCheck("UCI_LimitStrength", value, limitStrength);
     } else if (equalsIgnoringCase(name, "UCI_Elo")) {
-        const std::optional<std::int64_t> rating = parseInt64(value);
-        if (!rating || *rating < StrengthLevel::MIN_ELO || *rating > StrengthLevel::MAX_ELO) {
-            say("info string UCI_Elo takes " + std::to_string(StrengthLevel::MIN_ELO) + " to " +
-                std::to_string(StrengthLevel::MAX_ELO) + ", not '" + value + "'");
-        } else {
-            elo = static_cast<int>(*rating);
-        }
+        setSpin("UCI_Elo", value, StrengthLevel::MIN_ELO, StrengthLevel::MAX_ELO, elo);
     } else if (equalsIgnoringCase(name, "Search")) {
         if (equalsIgnoringCase(value, "classic")) {
             wanted_.kind = SearchKind::CLASSIC;
@@ -260,11 +242,11 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
         }
         applyWhenIdle();
     } else if (equalsIgnoringCase(name, "Hash")) {
-        if (setSpin("Hash", value, SearchSettings::MAX_HASH_MB, wanted_.settings.hashMb)) applyWhenIdle();
+        if (setSpin("Hash", value, 1, SearchSettings::MAX_HASH_MB, wanted_.settings.hashMb)) applyWhenIdle();
     } else if (equalsIgnoringCase(name, "Threads")) {
-        if (setSpin("Threads", value, SearchSettings::MAX_THREADS, wanted_.settings.threads)) applyWhenIdle();
+        if (setSpin("Threads", value, 1, SearchSettings::MAX_THREADS, wanted_.settings.threads)) applyWhenIdle();
     } else if (equalsIgnoringCase(name, "MultiPV")) {
-        if (setSpin("MultiPV", value, SearchSettings::MAX_MULTI_PV, wanted_.settings.multiPv)) applyWhenIdle();
+        if (setSpin("MultiPV", value, 1, SearchSettings::MAX_MULTI_PV, wanted_.settings.multiPv)) applyWhenIdle();
     } else if (equalsIgnoringCase(name, "Clear Hash")) {
         wanted_.clearHash = true;
         applyWhenIdle();
@@ -273,14 +255,25 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
     }
 }
 
-bool Uci::setSpin(std::string_view name, const std::string& value, int max, int& setting) {
+bool Uci::setSpin(std::string_view name, const std::string& value, int min, int max, int& setting) {
     const std::optional<std::int64_t> number = parseInt64(value);
-    if (!number || *number < 1 || *number > max) {
-        say("info string " + std::string(name) + " takes 1 to " + std::to_string(max) + ", not '" + value + "'");
+    if (!number || *number < min || *number > max) {
+        say("info string " + std::string(name) + " takes " + std::to_string(min) + " to " + std::to_string(max) +
+            ", not '" + value + "'");
         return false;
     }
     setting = static_cast<int>(*number);
     return true;
+}
+
+void Uci::setCheck(std::string_view name, const std::string& value, bool& setting) {
+    if (equalsIgnoringCase(value, "true")) {
+        setting = true;
+    } else if (equalsIgnoringCase(value, "false")) {
+        setting = false;
+    } else {
+        say("info string " + std::string(name) + " takes true or false, not '" + value + "'");
+    }
 }
 
 void Uci::applyWhenIdle() {

@@ -67,8 +67,10 @@ class Uci : private SearchReporter {
     bool dispatch(const std::string& line);
     void identify();
     void setOption(const std::string_view* words, std::size_t count);
-    // A spin option's value from 1 to max into setting, or a complaint.
-    bool setSpin(std::string_view name, const std::string& value, int max, int& setting);
+    // A spin option's value from min to max into setting, or a complaint.
+    bool setSpin(std::string_view name, const std::string& value, int min, int max, int& setting);
+    // A check option's "true" or "false" into setting, or a complaint.
+    void setCheck(std::string_view name, const std::string& value, bool& setting);
     // The settings the options ask for reach the Game now if no search
     // runs, else when the command loop next waits for the search.
     void applyWhenIdle();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/move_probe.h"
 
 namespace kestrova {
 
@@ -154,7 +155,7 @@ Game::MoveInput Game::legalMoveOf(std::string_view text, Move& move) {
     const int found = rootMoveIndex(text);
     if (found < 0) return MoveInput::UNKNOWN;
     move = board.moveStack[found];
-    return tryMove(move) ? MoveInput::PLAYED : MoveInput::ILLEGAL;
+    return acceptsMove(board, move) ? MoveInput::PLAYED : MoveInput::ILLEGAL;
 }
 
 void Game::takeBack(int moves) {
@@ -223,24 +224,9 @@ SearchResult Game::choose(const SearchLimits& limits, SearchReporter& reporter, 
     return searcher().run(board, signalled, post ? &reporter : nullptr);
 }
 
-// Making and taking back puts a captured man at the end of its list and
-// clears the castled flags: those are put back.
-bool Game::tryMove(const Move& move) {
-    const PieceList lists = board.pieceLists;
-    const bool whiteCastled = board.whiteCastled;
-    const bool blackCastled = board.blackCastled;
-    const bool legal = board.makeMove(move);
-    if (legal) board.takeBack();
-    board.pieceLists = lists;
-    board.whiteCastled = whiteCastled;
-    board.blackCastled = blackCastled;
-    board.searchPly = 0;
-    return legal;
-}
-
 Move Game::firstLegalMove() {
     for (int i = 0; i < board.firstMove[1]; ++i) {
-        if (tryMove(board.moveStack[i])) return board.moveStack[i];
+        if (acceptsMove(board, board.moveStack[i])) return board.moveStack[i];
     }
     return NO_MOVE;
 }

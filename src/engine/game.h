@@ -152,8 +152,6 @@ class Game {
     SearchResult choose(const SearchLimits& limits, SearchReporter& reporter, const BookFaultHandler& onBookFault);
     // The index among the root moves of the move a coordinate text names, or -1.
     int rootMoveIndex(std::string_view text) const;
-    // Whether the Board accepts the move; the Board is left exactly as it was.
-    bool tryMove(const Move& move);
 
     // The strong search's settings within the caps: a limited one gets at
     // most LIMITED_HASH_MB.

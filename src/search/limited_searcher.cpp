@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "board/move_probe.h"
 #include "search/search.h"
 
 namespace kestrova {
@@ -16,42 +17,12 @@ std::uint64_t mix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-bool sameMove(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.promote == b.promote; }
-
 // Whether the move is one of the root moves the Board lists.
 bool isRootMove(const Board& board, const Move& move) {
     for (int i = board.firstMove[0]; i < board.firstMove[1]; ++i) {
         if (sameMove(board.moveStack[i], move)) return true;
     }
     return false;
-}
-
-// Whether the side to move has a move the Board accepts.
-bool hasLegalMove(Board& board) {
-    board.generateMoves();
-    const int ply = board.searchPly;
-    for (int i = board.firstMove[ply]; i < board.firstMove[ply + 1]; ++i) {
-        if (!board.makeMove(board.moveStack[i])) continue;
-        board.takeBack();
-        return true;
-    }
-    return false;
-}
-
-// Whether the Board accepts the move; the Board is left exactly as it was
-// (the piece lists and castled flags put back as in allowsMateInOne).
-bool isLegal(Board& board, const Move& move) {
-    const PieceList lists = board.pieceLists;
-    const bool whiteCastled = board.whiteCastled;
-    const bool blackCastled = board.blackCastled;
-    const int ply = board.searchPly;
-    const bool legal = board.makeMove(move);
-    if (legal) board.takeBack();
-    board.pieceLists = lists;
-    board.whiteCastled = whiteCastled;
-    board.blackCastled = blackCastled;
-    board.searchPly = ply;
-    return legal;
 }
 
 }  // namespace
@@ -69,13 +40,8 @@ std::uint64_t positionDigest(const Board& board) {
     return digest;
 }
 
-// Making and taking back puts a captured man at the end of its list and
-// clears the castled flags: those are put back, and the ply.
 bool allowsMateInOne(Board& board, const Move& move) {
-    const PieceList lists = board.pieceLists;
-    const bool whiteCastled = board.whiteCastled;
-    const bool blackCastled = board.blackCastled;
-    const int ply = board.searchPly;
+    const KeptPosition kept(board);
     bool mated = true;
     if (board.makeMove(move)) {
         mated = false;
@@ -88,10 +54,6 @@ bool allowsMateInOne(Board& board, const Move& move) {
         }
         board.takeBack();
     }
-    board.pieceLists = lists;
-    board.whiteCastled = whiteCastled;
-    board.blackCastled = blackCastled;
-    board.searchPly = ply;
     return mated;
 }
 
@@ -193,7 +155,7 @@ int LimitedSearcher::choose(Board& board, const Line* lines, int count) const {
     for (int i = 0; i < count; ++i) {
         const int loss = best - lines[i].score;
         if (loss > level_.spreadCp || (!bestLoses && lines[i].score <= -MATE_THRESHOLD)) continue;
-        if (i > 0 && !isLegal(board, lines[i].move)) continue;
+        if (i > 0 && !acceptsMove(board, lines[i].move)) continue;
         const std::int64_t closeness = level_.spreadCp + 1 - loss;
         weights[i] = closeness * closeness;
         safe[i] = !allowsMateInOne(board, lines[i].move);

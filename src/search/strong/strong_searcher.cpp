@@ -241,9 +241,7 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
         // complete one's: its line is told first, so that the last line
         // posted always begins with the move played.
         const bool unfinished = main.completedDepth() > 0 && best.score != -strong::INFINITE_SCORE &&
-                                best.pvLength > 0 &&
-                                (best.move.from != main.lastBest.from || best.move.to != main.lastBest.to ||
-                                 best.move.promote != main.lastBest.promote);
+                                best.pvLength > 0 && !sameMove(best.move, main.lastBest);
         if (unfinished) reportUnfinished(main, main.completedDepth() + 1);
     } else {
         result.bestMove = main.lastBest;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "board/move_probe.h"
 #include "board/zobrist.h"
 #include "search/strong/see.h"
 #include "search/strong/strong_searcher.h"
@@ -23,9 +24,6 @@ constexpr int KILLER_SCORE = 1 << 27;
 constexpr int BAD_CAPTURE_SCORE = -(1 << 27);
 constexpr int UNDER_PROMOTION_SCORE = -(1 << 29);
 
-// From, to and promotion lead the record: compared as one block of bytes.
-static_assert(offsetof(Move, from) == 0 && offsetof(Move, to) == 1 && offsetof(Move, promote) == 2);
-bool sameMove(const Move& a, const Move& b) { return std::memcmp(&a, &b, 3) == 0; }
 bool isTactical(const Move& m) { return (m.flags & (MOVE_CAPTURE | MOVE_PROMOTION)) != 0; }
 
 bool hasPieces(const Board& b, int side) {
@@ -143,18 +141,6 @@ int Worker::staticEval() {
     b.mobility[WHITE] = 0;
     b.mobility[BLACK] = 0;
     return std::clamp(b.evaluate(), -MATE_BOUND + 1, MATE_BOUND - 1);
-}
-
-bool Worker::hasLegalMove() {
-    Board& b = *board_;
-    b.generateMoves();
-    for (int i = b.firstMove[b.searchPly]; i < b.firstMove[b.searchPly + 1]; ++i) {
-        if (b.makeMove(b.moveStack[i])) {
-            b.takeBack();
-            return true;
-        }
-    }
-    return false;
 }
 
 bool Worker::isRepetition() const {
@@ -407,7 +393,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     // Draws (a mate on the hundredth quiet ply still counts), the deepest
     // ply, mates nearer the root.
     const bool inCheck = b.sideToMoveInCheck();
-    if (isRepetition() || (b.halfmoveClock >= 100 && (!inCheck || hasLegalMove()))) return 0;
+    if (isRepetition() || (b.halfmoveClock >= 100 && (!inCheck || hasLegalMove(b)))) return 0;
     if (ply >= MAX_PLY || b.undoCount >= UNDO_STACK_SIZE - MAX_PLIES) return inCheck ? 0 : staticEval();
     alpha = std::max(alpha, -MATE_SCORE + ply);
     beta = std::min(beta, MATE_SCORE - ply - 1);

@@ -83,7 +83,6 @@ class Worker {
     void makeNullMove();
     void takeBackNullMove();
     bool isRepetition() const;
-    bool hasLegalMove();
     void aspirate(int depth, int line);
 
     const int index_;
