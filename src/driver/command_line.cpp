@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/datagen_command.h"
 #include "tools/bench_suite.h"
 #include "tools/perft.h"
 
@@ -14,8 +15,8 @@ namespace kestrova {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: kestrova [bench [short | DEPTH] [SEARCH] | perft DEPTH [FEN] | SEARCH |\n"
-    "                --help | --version]\n"
+    "usage: kestrova [bench [short | DEPTH] [SEARCH] | perft DEPTH [FEN] |\n"
+    "                datagen [OPTIONS] | SEARCH | --help | --version]\n"
     "\n"
     "Without arguments, or with only SEARCH, Kestrova plays chess over the XBoard\n"
     "protocol on its standard input and output, or over UCI when the first line\n"
@@ -30,6 +31,8 @@ constexpr const char* USAGE =
     "                         \"N nodes X nps\"\n"
     "  perft DEPTH [FEN]      count the leaf positions of the legal move tree,\n"
     "                         DEPTH 1 to 20, from the FEN or the initial position\n"
+    "  datagen [OPTIONS]      self-play games of the strong search as training\n"
+    "                         data for its network (kestrova datagen --help)\n"
     "  -h, --help             print this help\n"
     "  --version              print the version\n"
     "\n"
@@ -139,6 +142,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     const std::string_view command = argv[1];
     if (command == "bench") return runBenchCommand(argc, argv, out, err);
     if (command == "perft") return runPerftCommand(argc, argv, out, err);
+    if (command == "datagen") return runDatagenCommand(argc, argv, out, err);
     if (command == "-h" || command == "--help" || command == "--version") {
         if (argc > 2) return usageError(err, std::string(command) + " takes no argument, not " + quoted(argv[2]));
         if (command == "--version") {
