@@ -30,10 +30,11 @@ class FirstLayer(torch.autograd.Function):
 
     @staticmethod
     def forward(ctx, W, B, inputs, offsets, t_rows, t_offsets):
-        acc = F.embedding_bag(inputs, W, offsets, mode="sum")
-        y = acc.add_(B).clamp_(0.0, 1.0)
+        acc = F.embedding_bag(inputs, W, offsets, mode="sum").add_(B)
+        saturated = acc > 1.0
+        y = acc.clamp_(0.0, 1.0)
         activation = y * y
-        slope = y.mul_(2.0).masked_fill_(y >= 2.0, 0.0)
+        slope = y.mul_(2.0).masked_fill_(saturated, 0.0)
         ctx.save_for_backward(slope, t_rows, t_offsets)
         return activation
 
@@ -61,12 +62,24 @@ class Net(torch.nn.Module):
 
     def forward(self, batch):
         """The outputs of a Batch."""
-        activation = FirstLayer.apply(self.ft.weight, self.ft_bias, batch.inputs, batch.offsets,
-                                      batch.t_rows, batch.t_offsets)
+        W, B, V, c = self.effective()
+        activation = FirstLayer.apply(W, B, batch.inputs, batch.offsets, batch.t_rows, batch.t_offsets)
         # (us, them) x positions x 256 against the two halves of V.
         halves = activation.view(2, -1, HIDDEN)
-        out = torch.bmm(halves, self.out.weight.view(2, HIDDEN, 1)).sum(0).squeeze(1)
-        return out + self.out.bias
+        return torch.bmm(halves, V.view(2, HIDDEN, 1)).sum(0).squeeze(1) + c
+
+    def effective(self):
+        """W, B, V and c as the engine will have them, on the grids of
+        1/QA, 1/QB and 1/(QA * QB): the model computes with the rounded
+        weights and the gradient passes straight through the rounding to the
+        float ones. A step of 1/64 is a large share of a typical output
+        weight; computing with it keeps the engine's scores those of the
+        model trained."""
+        def rounded(x, q):
+            return x + (torch.round(x * q) / q - x).detach()
+        qa, qb = netfile.QA, netfile.QB
+        return (rounded(self.ft.weight, qa), rounded(self.ft_bias, qa),
+                rounded(self.out.weight, qb), rounded(self.out.bias, qa * qb))
 
     @torch.no_grad()
     def clip(self, first_layer=FIRST_LAYER_CLIP):
@@ -80,10 +93,12 @@ class Net(torch.nn.Module):
         if total > limit:
             V.mul_(limit / total)
 
+    @torch.no_grad()
     def arrays(self):
-        """W (768, 256), B, V (512), c as float64 numpy arrays."""
-        return (self.ft.weight.detach().double().numpy(), self.ft_bias.detach().double().numpy(),
-                self.out.weight.detach().double().numpy().reshape(-1), float(self.out.bias.item()))
+        """The network the model computes: W (768, 256), B, V (512), c as
+        float64 numpy arrays."""
+        W, B, V, c = (x.double().numpy() for x in self.effective())
+        return W, B, V.reshape(-1), float(c[0])
 
 
 class Batch:
