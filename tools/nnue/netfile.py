@@ -202,10 +202,10 @@ def quantise(W, B, V, c, log=None):
         limit = (INT32_LIMIT - 1) // (QA * QA)
         factor = limit / np.abs(Vq).sum()
         while True:
-            scaled = np.trunc(Vq * factor).astype(np.int64)
+            scaled = np.rint(Vq * factor).astype(np.int64)
             if np.abs(scaled).sum() <= limit:
                 break
-            factor *= 0.999
+            factor *= 0.9999
         say(f"output weights scaled by {factor:.4f} so that QA * QA * sum |V| stays below 2^31;"
             f" the network's scores shrink by that factor")
         Vq = scaled
