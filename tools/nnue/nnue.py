@@ -84,7 +84,8 @@ def main(argv=None):
     p.add_argument("--max-score", type=int, default=10000, help="drop positions scored beyond this")
     p.add_argument("--keep-mates", action="store_true", help="keep every score")
     p.add_argument("--first-layer-clip", type=float, default=1.98)
-    p.add_argument("--threads", type=int, default=None, help="default: all cores")
+    p.add_argument("--threads", type=int, default=None,
+                   help="torch's threads (default: 4, or the cores if fewer)")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--max-steps", type=int, default=None, help="stop after this many steps")
     p.set_defaults(run=cmd_train)

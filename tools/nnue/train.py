@@ -150,13 +150,20 @@ def select(records, max_score):
     return np.flatnonzero(keep)
 
 
+def default_threads():
+    """At most 4: a step is bound by memory, not arithmetic, and more
+    threads have only made it slower here (README.md)."""
+    return min(4, os.cpu_count() or 1)
+
+
 def train(data_paths, out_path, epochs=10, batch_size=16384, lr=1e-3, final_lr_ratio=0.01,
           weight_decay=0.01, lam=0.3, scale=400.0, validation=0.01, max_score=10000,
-          threads=None, seed=1, max_steps=None, first_layer_clip=FIRST_LAYER_CLIP, log=print):
+          threads=None, seed=1, max_steps=None, first_layer_clip=FIRST_LAYER_CLIP, log=None):
     """Trains a network on data files; saves the model to out_path after every
     epoch and returns it. The same seed, data and thread count give the same
     network."""
-    torch.set_num_threads(threads or os.cpu_count())
+    log = log or (lambda text: print(text, flush=True))
+    torch.set_num_threads(threads or default_threads())
     torch.manual_seed(seed)
     rng = np.random.default_rng(seed)
     started = time.time()
