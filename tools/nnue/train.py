@@ -171,8 +171,8 @@ def train(data_paths, out_path, epochs=10, batch_size=16384, lr=1e-3, final_lr_r
     parts = [np.array(load(p)) for p in data_paths]
     records = parts[0] if len(parts) == 1 else np.concatenate(parts)
     kept = select(records, max_score)
-    log(f"{len(records)} positions read, {len(kept)} kept (|score| <= {max_score}),"
-        f" {time.time() - started:.1f} s")
+    rule = "every score" if max_score is None else f"|score| <= {max_score}"
+    log(f"{len(records)} positions read, {len(kept)} kept ({rule}), {time.time() - started:.1f} s")
     kept = rng.permutation(kept)
     n_val = int(round(len(kept) * validation))
     if validation > 0 and len(kept) > 1:
