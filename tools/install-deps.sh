@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, from the Debian archive, what building ("build") or testing
-# ("test") Kestrova needs, and only what is missing.
+# Installs, from the Debian archive, what building ("build"), testing
+# ("test") or training the strong search's network ("train") Kestrova
+# needs, and only what is missing.
 set -euo pipefail
 
 packages=(g++ cmake make)
@@ -11,6 +12,10 @@ if [ "${1:-build}" = "test" ]; then
     # test; clang with its libFuzzer and sanitizer runtimes for the fuzz
     # targets.
     packages+=(libgtest-dev xboard xvfb fairymax polyglot stockfish python3 man-db clang libclang-rt-dev)
+elif [ "${1:-build}" = "train" ]; then
+    # The network's trainer (tools/nnue) and its tests: Debian's torch and
+    # numpy, for the system's /usr/bin/python3.
+    packages+=(python3 python3-numpy python3-torch)
 fi
 
 missing=()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs the network trainer's tests with a Python that has torch (Debian's
+# python3-torch is for the system's /usr/bin/python3; tools/install-deps.sh
+# train installs it), and exits 77, which ctest reports as skipped, when
+# there is none.
+#
+#     tests/nnue/run_tests.sh [PYTHON]
+python="${1:-/usr/bin/python3}"
+if ! "$python" -c 'import numpy, torch' 2>/dev/null; then
+    echo "skipped: $python cannot import torch and numpy (tools/install-deps.sh train installs them)"
+    exit 77
+fi
+cd "$(dirname "$0")" && exec "$python" -m unittest -v nnue_test
