@@ -10,8 +10,9 @@ if [ "${1:-build}" = "test" ]; then
     # and PolyGlot (XBoard's bridge to UCI engines) for the real-game tests;
     # stockfish and Python for the perft cross-check; man for the man page
     # test; clang with its libFuzzer and sanitizer runtimes for the fuzz
-    # targets.
-    packages+=(libgtest-dev xboard xvfb fairymax polyglot stockfish python3 man-db clang libclang-rt-dev)
+    # targets; Debian's torch for the network trainer's tests.
+    packages+=(libgtest-dev xboard xvfb fairymax polyglot stockfish python3 man-db clang libclang-rt-dev
+               python3-numpy python3-torch)
 elif [ "${1:-build}" = "train" ]; then
     # The network's trainer (tools/nnue) and its tests: Debian's torch and
     # numpy, for the system's /usr/bin/python3.
