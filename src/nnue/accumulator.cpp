@@ -7,41 +7,43 @@
 
 #include "nnue/features.h"
 #include "nnue/inference.h"
+#include "nnue/simd.h"
 
 namespace kestrova::nnue {
 
-namespace {
-
-// Wrapping int16 arithmetic: the bounds keep every finished sum in range,
-// whatever order the men are added and taken away in.
-void addWeights(std::int16_t* to, const std::int16_t* w) {
-    for (int j = 0; j < HIDDEN; ++j) to[j] = static_cast<std::int16_t>(to[j] + w[j]);
+void applyChangesPlain(std::int16_t* to, const std::int16_t* from, const std::int16_t* const* added, int addedCount,
+                       const std::int16_t* const* removed, int removedCount) {
+    if (to != from) std::memcpy(to, from, HIDDEN * sizeof *to);
+    for (int a = 0; a < addedCount; ++a) {
+        const std::int16_t* w = added[a];
+        for (int j = 0; j < HIDDEN; ++j) to[j] = static_cast<std::int16_t>(to[j] + w[j]);
+    }
+    for (int r = 0; r < removedCount; ++r) {
+        const std::int16_t* w = removed[r];
+        for (int j = 0; j < HIDDEN; ++j) to[j] = static_cast<std::int16_t>(to[j] - w[j]);
+    }
 }
 
-void subtractWeights(std::int16_t* to, const std::int16_t* w) {
-    for (int j = 0; j < HIDDEN; ++j) to[j] = static_cast<std::int16_t>(to[j] - w[j]);
+void applyChanges(std::int16_t* to, const std::int16_t* from, const std::int16_t* const* added, int addedCount,
+                  const std::int16_t* const* removed, int removedCount) {
+#ifdef KESTROVA_NNUE_AVX2
+    if (avx2Available()) return applyChangesAvx2(to, from, added, addedCount, removed, removedCount);
+#endif
+    applyChangesPlain(to, from, added, addedCount, removed, removedCount);
 }
-
-// to = from + added - removed, in one pass for the common case of a man
-// moved (one added, one removed).
-void moveWeights(std::int16_t* to, const std::int16_t* from, const std::int16_t* added, const std::int16_t* removed) {
-    for (int j = 0; j < HIDDEN; ++j) to[j] = static_cast<std::int16_t>(from[j] + added[j] - removed[j]);
-}
-
-}  // namespace
 
 void refreshAccumulator(const Network& net, const std::uint64_t (&bits)[2][6], Accumulator& to) {
     for (int perspective = 0; perspective < 2; ++perspective) {
-        std::int16_t* values = to.values[perspective];
-        std::memcpy(values, net.inputBias, sizeof net.inputBias);
+        const std::int16_t* men[64];
+        int count = 0;
         for (int colour = 0; colour < 2; ++colour) {
             for (int kind = 0; kind < 6; ++kind) {
-                for (std::uint64_t men = bits[colour][kind]; men != 0; men &= men - 1) {
-                    const int square = std::countr_zero(men);
-                    addWeights(values, net.weightsOf(featureIndex(perspective, colour, kind, square)));
+                for (std::uint64_t m = bits[colour][kind]; m != 0; m &= m - 1) {
+                    men[count++] = net.weightsOf(featureIndex(perspective, colour, kind, std::countr_zero(m)));
                 }
             }
         }
+        applyChanges(to.values[perspective], net.inputBias, men, count, nullptr, 0);
     }
     std::memcpy(to.bits, bits, sizeof to.bits);
     to.computed = true;
@@ -49,9 +51,10 @@ void refreshAccumulator(const Network& net, const std::uint64_t (&bits)[2][6], A
 
 void updateAccumulator(const Network& net, const Accumulator& from, const std::uint64_t (&bits)[2][6],
                        Accumulator& to) {
-    // The men that left and came, as (colour, kind, square).
-    int removed[MAX_CHANGED_MEN][3];
-    int added[MAX_CHANGED_MEN][3];
+    // The men that left and came, as (colour, kind, square); a square holds
+    // one man, so neither list can pass 64.
+    int removed[64][3];
+    int added[64][3];
     int removedCount = 0;
     int addedCount = 0;
     for (int colour = 0; colour < 2; ++colour) {
@@ -59,35 +62,28 @@ void updateAccumulator(const Network& net, const Accumulator& from, const std::u
             const std::uint64_t before = from.bits[colour][kind];
             const std::uint64_t now = bits[colour][kind];
             if (before == now) continue;
-            const std::uint64_t gone = before & ~now;
-            const std::uint64_t come = now & ~before;
-            if (removedCount + addedCount + std::popcount(gone) + std::popcount(come) > MAX_CHANGED_MEN) {
-                refreshAccumulator(net, bits, to);
-                return;
-            }
-            for (std::uint64_t m = gone; m != 0; m &= m - 1) {
+            for (std::uint64_t m = before & ~now; m != 0; m &= m - 1) {
                 int* r = removed[removedCount++];
                 r[0] = colour, r[1] = kind, r[2] = std::countr_zero(m);
             }
-            for (std::uint64_t m = come; m != 0; m &= m - 1) {
+            for (std::uint64_t m = now & ~before; m != 0; m &= m - 1) {
                 int* a = added[addedCount++];
                 a[0] = colour, a[1] = kind, a[2] = std::countr_zero(m);
             }
         }
     }
+    if (removedCount + addedCount > MAX_CHANGED_MEN) {
+        refreshAccumulator(net, bits, to);
+        return;
+    }
     for (int p = 0; p < 2; ++p) {
-        auto weights = [&](const int* man) { return net.weightsOf(featureIndex(p, man[0], man[1], man[2])); };
-        std::int16_t* values = to.values[p];
-        int r = 0;
-        int a = 0;
-        if (removedCount > 0 && addedCount > 0) {
-            moveWeights(values, from.values[p], weights(added[0]), weights(removed[0]));
-            r = a = 1;
-        } else {
-            std::memcpy(values, from.values[p], sizeof from.values[p]);
+        const std::int16_t* plus[MAX_CHANGED_MEN];
+        const std::int16_t* minus[MAX_CHANGED_MEN];
+        for (int a = 0; a < addedCount; ++a) plus[a] = net.weightsOf(featureIndex(p, added[a][0], added[a][1], added[a][2]));
+        for (int r = 0; r < removedCount; ++r) {
+            minus[r] = net.weightsOf(featureIndex(p, removed[r][0], removed[r][1], removed[r][2]));
         }
-        for (; a < addedCount; ++a) addWeights(values, weights(added[a]));
-        for (; r < removedCount; ++r) subtractWeights(values, weights(removed[r]));
+        applyChanges(to.values[p], from.values[p], plus, addedCount, minus, removedCount);
     }
     std::memcpy(to.bits, bits, sizeof to.bits);
     to.computed = true;

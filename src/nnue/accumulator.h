@@ -23,6 +23,15 @@ struct Accumulator {
 // Past this many men changed, working the sums out afresh costs less.
 constexpr int MAX_CHANGED_MEN = 32;
 
+// to = from + the added inputs' weights - the removed ones', per neuron in
+// wrapping int16 arithmetic (the bounds keep every finished sum in range,
+// whatever the order). The plain loops are the reference; the fast path
+// must equal them bit for bit. to may be from.
+void applyChangesPlain(std::int16_t* to, const std::int16_t* from, const std::int16_t* const* added, int addedCount,
+                       const std::int16_t* const* removed, int removedCount);
+void applyChanges(std::int16_t* to, const std::int16_t* from, const std::int16_t* const* added, int addedCount,
+                  const std::int16_t* const* removed, int removedCount);
+
 // The sums of the men on the board, from the bias up.
 void refreshAccumulator(const Network& net, const std::uint64_t (&bits)[2][6], Accumulator& to);
 // The sums for the men in bits, from those of another position.

@@ -21,6 +21,10 @@ bool avx2Available();
 // outputSumPlain with 16 neurons per step: a(x) * V in int16 (at most
 // 255 * 128), then a multiply-add with a(x) into int32. Needs narrowProducts.
 std::int32_t outputSumAvx2(const Network& net, const std::int16_t* us, const std::int16_t* them);
+// applyChangesPlain (accumulator.h) with a half of the sums held in
+// registers while every change is applied to it.
+void applyChangesAvx2(std::int16_t* to, const std::int16_t* from, const std::int16_t* const* added, int addedCount,
+                      const std::int16_t* const* removed, int removedCount);
 #endif
 
 }  // namespace kestrova::nnue

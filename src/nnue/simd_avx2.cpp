@@ -41,6 +41,35 @@ __attribute__((target("avx2"))) std::int32_t outputSumAvx2(const Network& net, c
     return _mm_cvtsi128_si32(one);
 }
 
+__attribute__((target("avx2"))) void applyChangesAvx2(std::int16_t* to, const std::int16_t* from,
+                                                      const std::int16_t* const* added, int addedCount,
+                                                      const std::int16_t* const* removed, int removedCount) {
+    // 128 sums (eight registers) at a time: two passes over the 256.
+    constexpr int LANES = 16;
+    constexpr int REGISTERS = 8;
+    for (int base = 0; base < HIDDEN; base += LANES * REGISTERS) {
+        __m256i sums[REGISTERS];
+        for (int r = 0; r < REGISTERS; ++r) {
+            sums[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(from + base + r * LANES));
+        }
+        for (int a = 0; a < addedCount; ++a) {
+            const std::int16_t* w = added[a] + base;
+            for (int r = 0; r < REGISTERS; ++r) {
+                sums[r] = _mm256_add_epi16(sums[r], _mm256_load_si256(reinterpret_cast<const __m256i*>(w + r * LANES)));
+            }
+        }
+        for (int k = 0; k < removedCount; ++k) {
+            const std::int16_t* w = removed[k] + base;
+            for (int r = 0; r < REGISTERS; ++r) {
+                sums[r] = _mm256_sub_epi16(sums[r], _mm256_load_si256(reinterpret_cast<const __m256i*>(w + r * LANES)));
+            }
+        }
+        for (int r = 0; r < REGISTERS; ++r) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + base + r * LANES), sums[r]);
+        }
+    }
+}
+
 #else
 
 bool avx2Available() { return false; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "nnue/network_file.h"
@@ -73,6 +74,33 @@ TEST(Inference, FastPathEqualsPlainLoopsOnPositions) {
             const std::int16_t* them = acc.values[side ^ 1];
             EXPECT_EQ(outputSumAvx2(*net, us, them), outputSumPlain(*net, us, them));
         }
+    }
+#endif
+}
+
+// The first layer's changes: any number added and removed, sums that wrap
+// past int16 on the way, in place or from another entry.
+TEST(Inference, FastAccumulatorChangesEqualPlainLoops) {
+    if (!avx2Available()) GTEST_SKIP() << "this processor has no AVX2";
+#ifdef KESTROVA_NNUE_AVX2
+    const auto net = randomNetwork(25);
+    Lcg random{78};
+    for (int round = 0; round < 500; ++round) {
+        Accumulator from;
+        for (std::int16_t& x : from.values[0]) x = static_cast<std::int16_t>(random.within(-32768, 32767));
+        const std::int16_t* added[MAX_CHANGED_MEN];
+        const std::int16_t* removed[MAX_CHANGED_MEN];
+        const int addedCount = random.within(0, 16);
+        const int removedCount = random.within(0, 16);
+        for (int i = 0; i < addedCount; ++i) added[i] = net->weightsOf(random.within(0, INPUTS - 1));
+        for (int i = 0; i < removedCount; ++i) removed[i] = net->weightsOf(random.within(0, INPUTS - 1));
+        Accumulator plain;
+        Accumulator fast;
+        applyChangesPlain(plain.values[0], from.values[0], added, addedCount, removed, removedCount);
+        applyChangesAvx2(fast.values[0], from.values[0], added, addedCount, removed, removedCount);
+        ASSERT_EQ(std::memcmp(plain.values[0], fast.values[0], sizeof plain.values[0]), 0) << "round " << round;
+        applyChangesAvx2(from.values[0], from.values[0], added, addedCount, removed, removedCount);
+        ASSERT_EQ(std::memcmp(plain.values[0], from.values[0], sizeof plain.values[0]), 0) << "in place, round " << round;
     }
 #endif
 }
