@@ -5,6 +5,8 @@
 
 #include "board/board.h"
 #include "board/evaluation_terms.h"
+#include "nnue/inference.h"
+#include "nnue/network_store.h"
 #include "search/search_result.h"
 
 namespace kestrova {
@@ -47,6 +49,12 @@ void writeEvaluation(std::ostream& out, Board& board) {
     if (e.deadDraw) out << "Neither side can mate: the evaluation is 0\n";
     out << "Phase: " << (e.endgame ? "endgame" : "middlegame") << '\n';
     out << "Total: " << e.total << " (" << (board.sideToMove == WHITE ? "White" : "Black") << " to move)\n";
+}
+
+void writeNetworkEvaluation(std::ostream& out, const Board& board) {
+    out << "Network: " << nnue::currentNetworkName() << '\n';
+    out << "NNUE evaluation: " << nnue::evaluatePosition(*nnue::currentNetwork(), board) << " ("
+        << (board.sideToMove == WHITE ? "White" : "Black") << " to move)\n";
 }
 
 std::string bookFaultText(std::string_view line) { return "Book error:*" + std::string(line) + "*"; }

@@ -16,6 +16,11 @@ void writeBoard(std::ostream& out, const Board& board);
 // to move's point of view (what the search sees), for "eval".
 void writeEvaluation(std::ostream& out, Board& board);
 
+// The network's score of the position from the side to move's point of view
+// (what the strong search sees) and the network's name, for "eval" under
+// the strong search.
+void writeNetworkEvaluation(std::ostream& out, const Board& board);
+
 // What the front end is told of a faulty line of the book.
 std::string bookFaultText(std::string_view line);
 

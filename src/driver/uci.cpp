@@ -10,6 +10,8 @@
 #include "driver/input_queue.h"
 #include "driver/show.h"
 #include "driver/values.h"
+#include "nnue/builtin_network.h"
+#include "nnue/network_store.h"
 
 namespace kestrova {
 
@@ -197,6 +199,7 @@ void Uci::identify() {
     say("option name UCI_LimitStrength type check default false");
     say("option name UCI_Elo type spin default " + std::to_string(StrengthLevel::DEFAULT_ELO) + " min " +
         std::to_string(StrengthLevel::MIN_ELO) + " max " + std::to_string(StrengthLevel::MAX_ELO));
+    say(std::string("option name EvalFile type string default ") + nnue::builtInNetworkName);
     say("uciok");
 }
 
@@ -247,11 +250,27 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
         if (setSpin("Threads", value, 1, SearchSettings::MAX_THREADS, wanted_.settings.threads)) applyWhenIdle();
     } else if (equalsIgnoringCase(name, "MultiPV")) {
         if (setSpin("MultiPV", value, 1, SearchSettings::MAX_MULTI_PV, wanted_.settings.multiPv)) applyWhenIdle();
+    } else if (equalsIgnoringCase(name, "EvalFile")) {
+        setEvalFile(value);
     } else if (equalsIgnoringCase(name, "Clear Hash")) {
         wanted_.clearHash = true;
         applyWhenIdle();
     } else {
         say("info string no option named '" + name + "'");
+    }
+}
+
+// A search under way keeps the network it began with; the next one takes
+// the new one.
+void Uci::setEvalFile(const std::string& value) {
+    const std::string kept = nnue::currentNetworkName();
+    const std::string refusal = nnue::useNetwork(value);
+    if (!refusal.empty()) {
+        say("info string EvalFile " + value + " refused: " + refusal + "; keeping " + kept);
+    } else if (nnue::namesBuiltIn(value)) {
+        say(std::string("info string EvalFile ") + nnue::builtInNetworkName + " (built in) in use");
+    } else {
+        say("info string EvalFile " + value + " loaded");
     }
 }
 
@@ -520,7 +539,12 @@ void Uci::showBoard() {
 
 void Uci::showEvaluation() {
     std::ostringstream text;
-    writeEvaluation(text, game_.board);
+    // The strong search, limited or not, evaluates with the network.
+    if (game_.searchKind() == SearchKind::STRONG || limitStrength) {
+        writeNetworkEvaluation(text, game_.board);
+    } else {
+        writeEvaluation(text, game_.board);
+    }
     std::istringstream lines(text.str());
     for (std::string line; std::getline(lines, line);) say(line);
 }

@@ -69,6 +69,8 @@ class Uci : private SearchReporter {
     void setOption(const std::string_view* words, std::size_t count);
     // A spin option's value from min to max into setting, or a complaint.
     bool setSpin(std::string_view name, const std::string& value, int min, int max, int& setting);
+    // Loads the network file, or picks the built-in network; says which.
+    void setEvalFile(const std::string& value);
     // A check option's "true" or "false" into setting, or a complaint.
     void setCheck(std::string_view name, const std::string& value, bool& setting);
     // The settings the options ask for reach the Game now if no search

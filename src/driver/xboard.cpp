@@ -11,6 +11,8 @@
 #include "driver/line_reader.h"
 #include "driver/show.h"
 #include "driver/values.h"
+#include "nnue/builtin_network.h"
+#include "nnue/network_store.h"
 #include "search/strength.h"
 
 namespace kestrova {
@@ -146,7 +148,8 @@ constexpr const char* BANNER[] = {
 // the features of the protocol itself.
 constexpr const char* OPTION_FEATURES =
     "feature memory=1 smp=1 option=\"Book -check 1\" option=\"Search -combo *classic /// strong\" "
-    "option=\"MultiPV -spin 1 1 64\" option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 1500 1000 1850\"";
+    "option=\"MultiPV -spin 1 1 64\" option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 1500 1000 1850\" "
+    "option=\"EvalFile -file ";
 static_assert(StrengthLevel::DEFAULT_ELO == 1500 && StrengthLevel::MIN_ELO == 1000 && StrengthLevel::MAX_ELO == 1850,
               "the UCI_Elo feature names the range of the levels");
 
@@ -316,7 +319,8 @@ bool XBoard::carryOut(int index, const std::string& line) {
         case Command::NOPOST: game_.post = false; break;
         case Command::SETBOARD: setupPosition(line); break;
         case Command::PROTOVER:
-            say(OPTION_FEATURES);
+            // The file option's default is the built-in network's name.
+            say(std::string(OPTION_FEATURES) + nnue::builtInNetworkName + '"');
             say(FEATURES);
             break;
         case Command::PING: answerPing(line); break;
@@ -363,7 +367,12 @@ void XBoard::statistics() {
 
 void XBoard::evaluation() {
     std::ostringstream text;
-    writeEvaluation(text, game_.board);
+    // The strong search, limited or not, evaluates with the network.
+    if (game_.searchKind() == SearchKind::STRONG || game_.strengthLimited()) {
+        writeNetworkEvaluation(text, game_.board);
+    } else {
+        writeEvaluation(text, game_.board);
+    }
     std::istringstream lines(text.str());
     for (std::string line; std::getline(lines, line);) say(line);
 }
@@ -457,6 +466,12 @@ void XBoard::setOption(const std::string& line) {
         } else {
             say("Error (UCI_LimitStrength is 0 or 1): " + line);
         }
+    } else if (equalsIgnoringCase(name, "EvalFile")) {
+        // A search under way keeps the network it began with.
+        const std::string path(value);
+        const std::string kept = nnue::currentNetworkName();
+        const std::string refusal = nnue::useNetwork(path);
+        if (!refusal.empty()) say("tellusererror EvalFile " + path + " refused: " + refusal + "; keeping " + kept);
     } else if (equalsIgnoringCase(name, "UCI_Elo")) {
         const std::optional<int> elo = parseInt32(value);
         if (!elo || *elo < StrengthLevel::MIN_ELO || *elo > StrengthLevel::MAX_ELO) {

@@ -48,6 +48,7 @@ TEST(UciSession, IdentifiesAfterTheBannerWithItsOptions) {
         "option name MultiPV type spin default 1 min 1 max 64",
         "option name UCI_LimitStrength type check default false",
         "option name UCI_Elo type spin default 1500 min 1000 max " + std::to_string(StrengthLevel::MAX_ELO),
+        "option name EvalFile type string default " + std::string(nnue::builtInNetworkName),
         "uciok",
     };
     EXPECT_EQ(engine.start(), expected);

@@ -20,6 +20,7 @@
 
 #include "book/book.h"
 #include "engine/game.h"
+#include "nnue/network_store.h"
 
 namespace kestrova::fuzzing {
 
@@ -61,9 +62,11 @@ class LineByLine : public std::streambuf {
 // Puts both searches of the game on the jumping clock and keeps the strong
 // one small: an input may ask for gigabytes of hash or many threads, and
 // gets a megabyte and one thread (one thread also keeps a finding
-// replayable).
+// replayable). Each input starts with the built-in network, whatever file
+// an input before it chose.
 inline void fitForFuzzing(Game& game) {
     restartClock();
+    nnue::useNetwork("");
     game.search.clock = &jumpingClock;
     game.strongObject->clock = &jumpingClock;
     game.hashCapMb = 1;

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include "nnue/builtin_network.h"
 #include "tools/bench_suite.h"
 
 namespace kestrova::bench {
@@ -27,16 +28,18 @@ TEST(BenchTest, ShortRunMatchesTheSignature) {
     EXPECT_EQ(sum, result.totalNodes);
 }
 
-// The strong search's own signature: its short bench with one thread and the
-// default hash. Its tuning moves it; say so with the change.
-constexpr std::int64_t STRONG_SHORT_BENCH_SIGNATURE = 298615;
+// The strong search's own signature: its short bench with one thread, the
+// default hash and the built-in network. Its tuning and every new network in
+// nets/default move it: this is the one figure to update, and the change
+// says so.
+constexpr std::int64_t STRONG_SHORT_BENCH_SIGNATURE = 376395;
 
 TEST(BenchTest, StrongShortRunMatchesItsSignature) {
     BenchSearch strong;
     strong.kind = SearchKind::STRONG;
     const BenchResult result = runBench(STRONG_SHORT_DEPTH, nullptr, strong);
     ASSERT_EQ(result.error, "");
-    EXPECT_EQ(result.totalNodes, STRONG_SHORT_BENCH_SIGNATURE);
+    EXPECT_EQ(result.totalNodes, STRONG_SHORT_BENCH_SIGNATURE) << "with the network " << nnue::builtInNetworkName;
     // Every position that has a move gets one.
     for (const BenchEntry& entry : result.entries) {
         const std::string label = entry.position->label;

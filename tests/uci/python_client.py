@@ -56,7 +56,7 @@ def main():
         raise RuntimeError("id lines: %r" % hello)
     options = [line for line in hello if line.startswith("option ")]
     wanted = ("OwnBook", "Move Overhead", "Search", "Hash", "Threads", "Clear Hash", "MultiPV",
-              "UCI_LimitStrength", "UCI_Elo")
+              "UCI_LimitStrength", "UCI_Elo", "EvalFile")
     if [line.split(" type ")[0][len("option name "):] for line in options] != list(wanted):
         raise RuntimeError("options: %r" % options)
     print("passed over before uciok: %r" % engine.warnings)

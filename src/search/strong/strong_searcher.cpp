@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "nnue/network_store.h"
 #include "search/clock.h"
 
 namespace kestrova {
@@ -175,6 +176,7 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
     if (!configured()) configure(settings_);
     limits_ = limits;
     reporter_ = reporter;
+    network_ = nnue::currentNetwork();
     startMs_ = clock();
     stop_.store(false, std::memory_order_relaxed);
     pondering_ = limits.ponder;
@@ -203,7 +205,7 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
     if (fixed) newGame();
     table_.newSearch();
     for (auto& worker : workers_) {
-        worker->prepare(board, limits);
+        worker->prepare(board, limits, *network_);
         if (!fixed) worker->clearHeuristics();
     }
     Worker& main = *workers_[0];

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "nnue/network.h"
 #include "search/searcher.h"
 #include "search/strong/transposition_table.h"
 #include "search/strong/worker.h"
@@ -66,6 +67,8 @@ class StrongSearcher final : public Searcher {
     // One search's limits and state, set by run() before the helpers wake.
     SearchLimits limits_;
     SearchReporter* reporter_ = nullptr;
+    // The network in use when the search began, held to its end.
+    std::shared_ptr<const nnue::Network> network_;
     std::atomic<bool> stop_{false};
     std::int64_t startMs_ = 0;
     std::int64_t softEndMs_ = INT64_MAX;

@@ -88,9 +88,10 @@ void Worker::clearHeuristics() {
     for (auto& pair : killers_) pair[0] = pair[1] = NO_MOVE;
 }
 
-void Worker::prepare(const Board& root, const SearchLimits& limits) {
+void Worker::prepare(const Board& root, const SearchLimits& limits, const nnue::Network& network) {
     Board& b = *board_;
     copyPosition(b, root);
+    accumulators_.reset(network, b);
     nodes_.store(0, std::memory_order_relaxed);
     nextPoll_ = POLL_NODES;
     completedDepth_ = 0;
@@ -134,13 +135,9 @@ void Worker::countNode() {
     }
 }
 
+// The network's score for the side to move, inside the mate bounds.
 int Worker::staticEval() {
-    Board& b = *board_;
-    // The mobility term counts the last generation's moves; a score that
-    // depends on where the search has been would not belong in the hash.
-    b.mobility[WHITE] = 0;
-    b.mobility[BLACK] = 0;
-    return std::clamp(b.evaluate(), -MATE_BOUND + 1, MATE_BOUND - 1);
+    return std::clamp(accumulators_.evaluate(*board_), -MATE_BOUND + 1, MATE_BOUND - 1);
 }
 
 bool Worker::isRepetition() const {
@@ -170,6 +167,7 @@ void Worker::makeNullMove() {
     // Nothing was listed at this ply: the reply's slice starts where it would.
     b.firstMove[b.searchPly + 1] = b.firstMove[b.searchPly];
     ++b.searchPly;
+    accumulators_.invalidate(b.searchPly);
     // Passing is tried only out of check, and the other side was not in check.
     b.checkState[b.undoCount] = 0;
 }
@@ -343,7 +341,7 @@ int Worker::searchRoot(int alpha, int beta, int depth, int firstLine) {
             progress.currentMove.store(move.from | move.to << 6 | move.promote << 12, std::memory_order_relaxed);
             progress.movesLeft.store(rootCount_ - i - 1, std::memory_order_relaxed);
         }
-        b.makeMove(move);
+        makeMove(move);
         const bool givesCheck = b.sideToMoveInCheck();
         const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
         int score;
@@ -487,7 +485,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
             }
         }
 
-        if (!b.makeMove(move)) continue;
+        if (!makeMove(move)) continue;
         table_.prefetch(b.key);
         ++legal;
         const bool givesCheck = b.sideToMoveInCheck();
@@ -588,7 +586,7 @@ int Worker::quiesce(int alpha, int beta) {
             if (!(move.flags & MOVE_PROMOTION) && standPat + victimValue(b, move) + 200 <= alpha) continue;
             if (!seeAtLeast(b, move, 0)) continue;
         }
-        if (!b.makeMove(move)) continue;
+        if (!makeMove(move)) continue;
         table_.prefetch(b.key);
         ++legal;
         const int score = -quiesce(-beta, -alpha);

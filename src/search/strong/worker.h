@@ -6,6 +6,8 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "nnue/accumulator.h"
+#include "nnue/network.h"
 #include "search/search_result.h"
 #include "search/strong/transposition_table.h"
 
@@ -46,8 +48,9 @@ class Worker {
 
     // Copies the root position into the worker's Board (the men, rights,
     // counters, key and the undo records repetitions are told by) and lists
-    // its legal root moves, only those of searchMoves when given.
-    void prepare(const Board& root, const SearchLimits& limits);
+    // its legal root moves, only those of searchMoves when given; the
+    // network evaluates the search (it must outlive it).
+    void prepare(const Board& root, const SearchLimits& limits, const nnue::Network& network);
     // Forgets killers and history.
     void clearHeuristics();
     // Iterative deepening until the limits or the stop flag end it.
@@ -80,6 +83,11 @@ class Worker {
     void sortFrom(int i);
     void updatePv(const Move& move);
     void rewardQuiet(const Move& best, int depth, const Move* tried, int triedCount);
+    // Makes a move of the search: the next ply's accumulator goes stale.
+    bool makeMove(const Move& move) {
+        accumulators_.invalidate(board_->searchPly + 1);
+        return board_->makeMove(move);
+    }
     void makeNullMove();
     void takeBackNullMove();
     bool isRepetition() const;
@@ -113,6 +121,9 @@ class Worker {
         std::int8_t checkState;
     } nullUndo_[MAX_PLIES + 2] = {};
     std::int8_t reductions_[64][64] = {};
+
+    // The first layer's sums of the line searched, per ply.
+    nnue::AccumulatorStack accumulators_;
 
     RootMove rootMoves_[MAX_ROOT_MOVES];
     int rootCount_ = 0;
