@@ -179,7 +179,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::signal(SIGPIPE, SIG_IGN);
     // An engine that cannot start would lose every game: say so at once.
     for (const EngineSpec* engine : {&settings.candidate, &settings.base}) {
         UciPlayer probe(*engine);

@@ -45,6 +45,10 @@ std::vector<std::string> commandWords(std::string_view command) {
 
 EngineProcess::EngineProcess(const std::vector<std::string>& words, const std::string& stderrPath) {
     if (words.empty()) return;
+    // An engine that has gone must show as a failed write, not end the
+    // program that wrote to it.
+    static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipeSignalIgnored;
     int input[2];
     int output[2];
     if (pipe2(input, O_CLOEXEC) != 0) return;

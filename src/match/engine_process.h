@@ -20,7 +20,9 @@ class EngineProcess {
    public:
     // Starts the program (looked up on the PATH when it has no slash) with
     // its arguments; its standard error goes to stderrPath, or nowhere when
-    // that is empty. running() tells whether it started.
+    // that is empty. running() tells whether it started. The first engine
+    // started sets SIGPIPE to be ignored, so that writing to an engine that
+    // has exited fails instead of ending the program.
     EngineProcess(const std::vector<std::string>& words, const std::string& stderrPath = {});
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;

@@ -64,9 +64,7 @@ double eloOfScore(double score) {
 }
 
 double logLikelihoodRatio(const Pentanomial& counts, double elo0, double elo1) {
-    int outcomes = 0;
-    for (const std::int64_t count : counts.pairs) outcomes += count > 0;
-    if (outcomes < 2) return 0.0;
+    if (counts.total() == 0) return 0.0;
 
     std::array<double, 5> p{};
     double sum = 0.0;

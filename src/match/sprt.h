@@ -40,10 +40,10 @@ struct SprtBounds {
 double scoreOfElo(double elo);
 double eloOfScore(double score);
 
-// The log-likelihood ratio of H1 against H0 for the counts; 0 until the
-// pairs have at least two different outcomes. Empty cells are given a
-// thousandth of a pair so that no outcome is ruled out by not having
-// happened yet.
+// The log-likelihood ratio of H1 against H0 for the counts; 0 without a
+// pair. Empty cells are given a thousandth of a pair so that no outcome is
+// ruled out by not having happened yet (a candidate that loses every pair
+// is still rejected, if slowly).
 double logLikelihoodRatio(const Pentanomial& counts, double elo0, double elo1);
 
 enum class SprtVerdict { CONTINUE, ACCEPT_H0, ACCEPT_H1 };

@@ -4,8 +4,8 @@
 //                   then "bestmove MOVE"
 //   exit            exits without a reply
 //   hang            never replies (reads on until the end of input)
-// With --log=FILE first, every line received is appended to FILE. When the
-// script runs out the engine exits.
+// "ucinewgame" starts the script again. With --log=FILE first, every line
+// received is appended to FILE. When the script runs out the engine exits.
 
 #include <chrono>
 #include <cstdlib>
@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
             std::cout << "id name Scripted\nuciok" << std::endl;
         } else if (line == "isready") {
             std::cout << "readyok" << std::endl;
+        } else if (line == "ucinewgame") {
+            next = 0;
         } else if (line == "quit") {
             return 0;
         } else if (line.starts_with("go")) {
