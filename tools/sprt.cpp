@@ -34,6 +34,7 @@ constexpr const char* USAGE =
     "  --margin MS           how far past its clock a side may go (50)\n"
     "  --concurrency N       games at once (1)\n"
     "  --games N             stop after N games (0: only the SPRT stops)\n"
+    "  --no-sprt             play the --games whatever the LLR says\n"
     "  --elo0 E --elo1 E     the hypotheses, in logistic Elo (0 and 5)\n"
     "  --alpha A --beta B    the error rates (0.05 and 0.05)\n"
     "  --pgn FILE            append every game to FILE\n"
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
         if (flag == "-h" || flag == "--help") {
             std::cout << USAGE;
             return 0;
+        }
+        if (flag == "--no-sprt") {
+            settings.sprtStops = false;
+            continue;
         }
         const int needed = flag == "--win" ? 2 : flag == "--draw" ? 3 : 1;
         if (i + needed >= argc) return usageError(std::string(flag) + " needs a value");
@@ -165,6 +170,7 @@ int main(int argc, char** argv) {
         return usageError("both --engine1 and --engine2 are needed");
     }
     if (settings.bounds.elo1 <= settings.bounds.elo0) return usageError("--elo1 must be above --elo0");
+    if (!settings.sprtStops && settings.maxGames == 0) return usageError("--no-sprt needs --games");
     settings.candidate.stderrPath = stderrPath;
     settings.base.stderrPath = stderrPath;
 

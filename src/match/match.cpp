@@ -260,7 +260,7 @@ MatchTally runMatch(const MatchSettings& settings, std::ostream& out, const std:
             }
             const double llr = logLikelihoodRatio(tally.pentanomial, settings.bounds.elo0, settings.bounds.elo1);
             const SprtVerdict verdict = verdictOf(llr, settings.bounds);
-            if (verdict != SprtVerdict::CONTINUE && tally.verdict == SprtVerdict::CONTINUE) {
+            if (settings.sprtStops && verdict != SprtVerdict::CONTINUE && tally.verdict == SprtVerdict::CONTINUE) {
                 tally.verdict = verdict;
                 decided = true;
             }
@@ -275,12 +275,14 @@ MatchTally runMatch(const MatchSettings& settings, std::ostream& out, const std:
 
     const double hours = std::chrono::duration<double>(Clock::now() - started).count() / 3600.0;
     out << "Final: " << tally.summary(settings.bounds) << "\n";
-    out << "SPRT (" << numberText(settings.bounds.elo0, 1) << ", " << numberText(settings.bounds.elo1, 1)
-        << ") alpha " << settings.bounds.alpha << " beta " << settings.bounds.beta << ": "
-        << (tally.verdict == SprtVerdict::ACCEPT_H1   ? "H1 accepted"
-            : tally.verdict == SprtVerdict::ACCEPT_H0 ? "H0 accepted"
-                                                      : "no decision")
-        << "\n";
+    if (settings.sprtStops) {
+        out << "SPRT (" << numberText(settings.bounds.elo0, 1) << ", " << numberText(settings.bounds.elo1, 1)
+            << ") alpha " << settings.bounds.alpha << " beta " << settings.bounds.beta << ": "
+            << (tally.verdict == SprtVerdict::ACCEPT_H1   ? "H1 accepted"
+                : tally.verdict == SprtVerdict::ACCEPT_H0 ? "H0 accepted"
+                                                          : "no decision")
+            << "\n";
+    }
     out << "Losses on time " << tally.timeLosses[0] << " / " << tally.timeLosses[1] << ", illegal moves "
         << tally.illegalMoves[0] << " / " << tally.illegalMoves[1] << ", disconnects " << tally.disconnects[0]
         << " / " << tally.disconnects[1] << " (" << settings.candidate.name << " / " << settings.base.name << ")\n";

@@ -64,6 +64,8 @@ struct MatchSettings {
     // 0: no limit but the SPRT's.
     long long maxGames = 0;
     SprtBounds bounds;
+    // False: play maxGames whatever the LLR (a rating match).
+    bool sprtStops = true;
     std::string pgnPath;
     // A report line after every that many games.
     int reportEvery = 20;
