@@ -72,5 +72,5 @@ awk -v elapsed="$elapsed" '
     }
     END {
         printf "engine 1: +%d =%d -%d of %d games in %d s (%.0f games per hour)\n", w, d, l, n, elapsed,
-               elapsed > 0 ? n * 3600 / elapsed : 0
+               (elapsed > 0 ? n * 3600 / elapsed : 0)
     }' "$pgn"
