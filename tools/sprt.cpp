@@ -1,6 +1,7 @@
 // kestrova-sprt: a candidate engine against a base engine over UCI, in game
 // pairs from an opening file, until the SPRT decides. See --help.
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -29,11 +30,13 @@ constexpr const char* USAGE =
     "  --name1 NAME, --name2 NAME   names in the PGN (candidate, base)\n"
     "  --option1 NAME=VALUE, --option2 NAME=VALUE, --option NAME=VALUE\n"
     "                        a UCI option for engine 1, engine 2 or both\n"
-    "  --openings FILE       FEN or EPD lines (tools/openings/openings.fen)\n"
+    "  --openings FILE       FEN or EPD lines (the source tree's\n"
+    "                        tools/openings/openings.fen)\n"
     "  --tc SECONDS[+INC]    the clock of each side (8+0.08)\n"
     "  --margin MS           how far past its clock a side may go (50)\n"
     "  --concurrency N       games at once (1)\n"
-    "  --games N             stop after N games (0: only the SPRT stops)\n"
+    "  --games N             stop after N games, rounded up to whole pairs\n"
+    "                        (0: only the SPRT stops)\n"
     "  --no-sprt             play the --games whatever the LLR says\n"
     "  --elo0 E --elo1 E     the hypotheses, in logistic Elo (0 and 5)\n"
     "  --alpha A --beta B    the error rates (0.05 and 0.05)\n"
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
     MatchSettings settings;
     settings.candidate.name = "candidate";
     settings.base.name = "base";
-    std::string openingsPath = "tools/openings/openings.fen";
+    std::string openingsPath = KESTROVA_OPENINGS;
     std::string stderrPath;
 
     for (int i = 1; i < argc; ++i) {
@@ -97,6 +100,14 @@ int main(int argc, char** argv) {
         if (flag == "--no-sprt") {
             settings.sprtStops = false;
             continue;
+        }
+        constexpr std::string_view FLAGS[] = {"--engine1", "--engine2", "--name1", "--name2", "--option1",
+                                              "--option2", "--option", "--openings", "--tc", "--pgn",
+                                              "--stderr", "--elo0", "--elo1", "--alpha", "--beta",
+                                              "--margin", "--concurrency", "--games", "--report", "--win",
+                                              "--draw"};
+        if (std::find(std::begin(FLAGS), std::end(FLAGS), flag) == std::end(FLAGS)) {
+            return usageError("unknown argument '" + std::string(flag) + "'");
         }
         const int needed = flag == "--win" ? 2 : flag == "--draw" ? 3 : 1;
         if (i + needed >= argc) return usageError(std::string(flag) + " needs a value");
@@ -160,8 +171,6 @@ int main(int argc, char** argv) {
                 adjudication.drawPlies = static_cast<int>(numbers[1]);
                 adjudication.drawCp = static_cast<int>(numbers[2]);
             }
-        } else {
-            return usageError("unknown argument '" + std::string(flag) + "'");
         }
         if (!good) return usageError("a bad value for " + std::string(flag));
         i += needed;

@@ -72,6 +72,16 @@ std::string today() {
     return text;
 }
 
+// A PGN tag's value, its quotes and backslashes escaped.
+std::string tagValue(const std::string& text) {
+    std::string value;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') value += '\\';
+        value += c;
+    }
+    return value;
+}
+
 // The candidate's half points in a game.
 int halfPointsOf(Outcome outcome, bool candidateWhite) {
     if (outcome == Outcome::DRAW) return 1;
@@ -146,7 +156,8 @@ std::string pgnOf(const GameRecord& game, long long round, const std::string& da
     std::ostringstream pgn;
     const char* result = resultText(game.ending.outcome);
     pgn << "[Event \"kestrova-sprt\"]\n[Site \"?\"]\n[Date \"" << date << "\"]\n[Round \"" << round << "\"]\n"
-        << "[White \"" << game.white << "\"]\n[Black \"" << game.black << "\"]\n[Result \"" << result << "\"]\n";
+        << "[White \"" << tagValue(game.white) << "\"]\n[Black \"" << tagValue(game.black) << "\"]\n[Result \"" << result
+        << "\"]\n";
     if (!game.startFen.empty()) pgn << "[FEN \"" << game.startFen << "\"]\n[SetUp \"1\"]\n";
     pgn << "[TimeControl \"" << clock << "\"]\n[PlyCount \"" << game.san.size() << "\"]\n"
         << "[Termination \"" << game.ending.termination << "\"]\n\n";
@@ -211,6 +222,7 @@ std::string MatchTally::summary(const SprtBounds& bounds) const {
 
 MatchTally runMatch(const MatchSettings& settings, std::ostream& out, const std::atomic<bool>* stop) {
     MatchTally tally;
+    if (settings.openings.empty()) return tally;
     std::mutex lock;
     long long nextPair = 0;
     const long long maxPairs = settings.maxGames > 0 ? (settings.maxGames + 1) / 2 : -1;
