@@ -75,7 +75,7 @@ std::optional<long long> integerOf(const char* text, long long lowest) {
     return value;
 }
 
-bool addOption(EngineSpec& engine, std::string_view text) {
+bool addOption(EngineSetup& engine, std::string_view text) {
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos || equals == 0) return false;
     engine.options.emplace_back(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     }
 
     // An engine that cannot start would lose every game: say so at once.
-    for (const EngineSpec* engine : {&settings.candidate, &settings.base}) {
+    for (const EngineSetup* engine : {&settings.candidate, &settings.base}) {
         UciPlayer probe(*engine);
         if (!probe.newGame()) {
             std::cerr << "kestrova-sprt: " << engine->name << ": " << probe.error() << "\n";

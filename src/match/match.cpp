@@ -107,8 +107,8 @@ std::string TimeControl::text() const {
 
 GameRecord playGame(UciPlayer& white, UciPlayer& black, const std::string& opening, const GameSettings& settings) {
     GameRecord record;
-    record.white = white.spec().name;
-    record.black = black.spec().name;
+    record.white = white.setup().name;
+    record.black = black.setup().name;
     Referee referee(settings.adjudication);
     std::string complaint;
     if (!referee.start(opening, &complaint)) {
@@ -136,7 +136,7 @@ GameRecord playGame(UciPlayer& white, UciPlayer& black, const std::string& openi
             break;
         }
         if (reply.status == EngineMove::Status::GONE) {
-            ending = referee.disconnect(side, player.spec().name + " stopped answering");
+            ending = referee.disconnect(side, player.setup().name + " stopped answering");
             break;
         }
         clocks[side] -= reply.elapsed.count();

@@ -56,8 +56,8 @@ std::string pgnOf(const GameRecord& game, long long round, const std::string& da
 std::vector<std::string> readOpenings(std::istream& in, std::ostream& err);
 
 struct MatchSettings {
-    EngineSpec candidate;
-    EngineSpec base;
+    EngineSetup candidate;
+    EngineSetup base;
     std::vector<std::string> openings;
     GameSettings game;
     int concurrency = 1;

@@ -50,14 +50,14 @@ std::optional<int> scoreOf(const std::vector<std::string_view>& words) {
 }  // namespace
 
 bool UciPlayer::start() {
-    process_ = std::make_unique<EngineProcess>(commandWords(spec_.command), spec_.stderrPath);
+    process_ = std::make_unique<EngineProcess>(commandWords(setup_.command), setup_.stderrPath);
     if (!process_->running()) {
-        error_ = "cannot start '" + spec_.command + "'";
+        error_ = "cannot start '" + setup_.command + "'";
         process_.reset();
         return false;
     }
     if (!process_->send("uci") || !waitFor("uciok", START_LIMIT)) return false;
-    for (const auto& [name, value] : spec_.options) {
+    for (const auto& [name, value] : setup_.options) {
         process_->send("setoption name " + name + " value " + value);
     }
     return true;
@@ -73,7 +73,7 @@ bool UciPlayer::waitFor(const std::string& word, std::chrono::milliseconds limit
             if (!words.empty() && words[0] == word) return true;
             continue;
         }
-        error_ = spec_.name + (status == EngineProcess::ReadStatus::TIMEOUT ? " sent no " + word : " exited");
+        error_ = setup_.name + (status == EngineProcess::ReadStatus::TIMEOUT ? " sent no " + word : " exited");
         process_.reset();
         return false;
     }
@@ -83,7 +83,7 @@ bool UciPlayer::newGame() {
     error_.clear();
     if (!process_ && !start()) return false;
     if (!process_->send("ucinewgame") || !process_->send("isready")) {
-        error_ = spec_.name + " exited";
+        error_ = setup_.name + " exited";
         process_.reset();
         return false;
     }

@@ -13,7 +13,7 @@
 
 namespace kestrova::match {
 
-struct EngineSpec {
+struct EngineSetup {
     std::string name;
     std::string command;  // the program and its arguments, as commandWords reads them
     std::vector<std::pair<std::string, std::string>> options;  // sent as setoption before each match
@@ -38,9 +38,9 @@ struct EngineMove {
 
 class UciPlayer {
    public:
-    explicit UciPlayer(EngineSpec spec) : spec_(std::move(spec)) {}
+    explicit UciPlayer(EngineSetup setup) : setup_(std::move(setup)) {}
 
-    const EngineSpec& spec() const { return spec_; }
+    const EngineSetup& setup() const { return setup_; }
     // Starts the engine if it is not running, then "ucinewgame" and waits for
     // "readyok". False when the engine did not start or answer in time; what
     // went wrong is in error().
@@ -57,7 +57,7 @@ class UciPlayer {
     bool start();
     bool waitFor(const std::string& word, std::chrono::milliseconds limit);
 
-    EngineSpec spec_;
+    EngineSetup setup_;
     std::unique_ptr<EngineProcess> process_;
     std::string error_;
 };

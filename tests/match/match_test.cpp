@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-EngineSpec scripted(const std::string& name, const std::string& script) {
+EngineSetup scripted(const std::string& name, const std::string& script) {
     return {name, std::string(KESTROVA_SCRIPTED_UCI_BINARY) + " " + script, {}, {}};
 }
 
