@@ -86,6 +86,7 @@ bool readSearchOption(const char* const* argv, int argc, int& i, SessionOptions&
 
 int runBenchCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     SessionOptions options;
+    options.kind = bench::commandLineBenchSearch();
     const char* depthArgument = nullptr;
     for (int i = 2; i < argc; ++i) {
         if (isSearchOption(argv[i])) {

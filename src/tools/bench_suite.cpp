@@ -68,6 +68,14 @@ const BenchPosition benchPositions[] = {
 
 const int benchPositionCount = static_cast<int>(sizeof benchPositions / sizeof benchPositions[0]);
 
+SearchKind commandLineBenchSearch() {
+#ifdef KESTROVA_BENCH_STRONG
+    return SearchKind::STRONG;
+#else
+    return SearchKind::CLASSIC;
+#endif
+}
+
 int defaultBenchDepth(SearchKind kind) { return kind == SearchKind::STRONG ? STRONG_DEFAULT_DEPTH : DEFAULT_DEPTH; }
 
 std::optional<int> benchDepthFromArgument(std::string_view argument, SearchKind kind) {

@@ -41,6 +41,11 @@ struct BenchSearch {
     SearchSettings settings;
 };
 
+// The search "kestrova bench" runs when no --search is given: the classic
+// one, or the strong one in a build configured with KESTROVA_BENCH_SEARCH
+// set to strong (the build the root Makefile makes for distributed testing).
+SearchKind commandLineBenchSearch();
+
 // The depth an argument asks for: "short" or a number from 1 to MAX_DEPTH.
 std::optional<int> benchDepthFromArgument(std::string_view argument, SearchKind kind = SearchKind::CLASSIC);
 int defaultBenchDepth(SearchKind kind);
