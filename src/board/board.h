@@ -181,7 +181,12 @@ struct Board {
     }
     bool exposesKing(int king, int from, int bySide) const;
     bool inCheck(int side) const { return isAttacked(side ^ 1, pieceLists.squares[side][KING][0]); }
-    bool makeMove(const Move& move);
+    bool makeMove(const Move& move) { return makeMoveKeyed<true>(move); }
+    // The same, the key left as it was before the move (which takeBack puts
+    // back anyway): for a search that never reads the key, the classic one,
+    // which spares it the key's work at every node. Moves made on top of such
+    // a move see a stale key until it is taken back.
+    bool makeMoveWithoutKey(const Move& move) { return makeMoveKeyed<false>(move); }
     void takeBack();
     // The key worked out from scratch, which the kept one must equal.
     std::uint64_t computeKey() const;
@@ -200,6 +205,10 @@ struct Board {
     bool isInsufficientMaterial() const;
     int whiteShieldScore(int fileIndex) const;
     int blackShieldScore(int fileIndex) const;
+
+    // Both makes, instantiated in makemove.cpp.
+    template <bool KEYED>
+    bool makeMoveKeyed(const Move& move);
 };
 
 }  // namespace kestrova

@@ -48,7 +48,7 @@ int Search::alphaBeta(int depth, int upper, int lower) {
     for (int i = b.firstMove[ply]; i < b.firstMove[ply + 1]; ++i) {
         pickNextMove(i);
         const Move move = b.moveStack[i];
-        if (!b.makeMove(move)) continue;
+        if (!b.makeMoveWithoutKey(move)) continue;
         foundLegal = true;
         const int x = -alphaBeta(depth - 1, -lower, -upper);
         b.takeBack();
@@ -94,7 +94,7 @@ int Search::quiesce(int upper, int lower) {
     for (int i = b.firstMove[ply]; i < b.firstMove[ply + 1]; ++i) {
         pickNextMove(i);
         const Move move = b.moveStack[i];
-        if (!b.makeMove(move)) continue;
+        if (!b.makeMoveWithoutKey(move)) continue;
         const int x = -quiesce(-lower, -upper);
         b.takeBack();
         if (aborted) return 0;
