@@ -106,6 +106,9 @@ SearchResult LimitedSearcher::run(Board& board, const SearchLimits& limits, Sear
     collector_.outerLines = std::max(limits.multiPv, 1);
     collector_.count = 0;
     for (Line& line : collector_.lines) line = Line{};
+    // Every move starts from an empty hash and fresh heuristics, on the
+    // clock too, as the levels were measured (the limited hash is small).
+    inner_.newGame();
     SearchResult result = inner_.run(board, innerLimits(limits), &collector_);
     if (result.elapsedMs >= MEASURED_MS) nodesPerMs_ = std::max<std::int64_t>(result.nodes / result.elapsedMs, 1);
     if (result.bestMove.isNone()) return result;

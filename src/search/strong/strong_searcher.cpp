@@ -199,8 +199,10 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
     progress_.currentMove.store(-1, std::memory_order_relaxed);
 
     // A search of a fixed size starts from nothing, so that it gives the same
-    // result whatever was searched before.
-    if (fixed) newGame();
+    // result whatever was searched before. On a clock, whose reading makes
+    // the result vary anyway, the hash is kept: emptying a large one would
+    // spend the clock's time (a 4 GB hash takes tens of milliseconds).
+    if (fixed && !timed_) newGame();
     table_.newSearch();
     for (auto& worker : workers_) {
         worker->prepare(board, limits);
