@@ -118,7 +118,9 @@ bool Uci::dispatch(const std::string& line) {
     if (command == "isready") {
         say("readyok");
     } else if (command == "stop") {
+        // The settings that came during the search reach the Game now.
         searcher_.stopAndWait();
+        applySettings();
     } else if (command == "ponderhit") {
         searcher_.ponderHit(game_.searcher().now());
     } else if (command == "uci") {
@@ -229,9 +231,11 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
             moveOverheadMs = static_cast<int>(*ms);
         }
     } else if (equalsIgnoringCase(name, "UCI_LimitStrength")) {
+        // Switching it resizes the strong search's hash.
         setCheck("UCI_LimitStrength", value, limitStrength);
+        applyWhenIdle();
     } else if (equalsIgnoringCase(name, "UCI_Elo")) {
-        setSpin("UCI_Elo", value, StrengthLevel::MIN_ELO, StrengthLevel::MAX_ELO, elo);
+        if (setSpin("UCI_Elo", value, StrengthLevel::MIN_ELO, StrengthLevel::MAX_ELO, elo)) applyWhenIdle();
     } else if (equalsIgnoringCase(name, "Search")) {
         if (equalsIgnoringCase(value, "classic")) {
             wanted_.kind = SearchKind::CLASSIC;
@@ -289,6 +293,8 @@ void Uci::applySettings() {
         game_.configureSearch(settings);
     }
     if (wanted_.kind != game_.searchKind()) game_.setSearchKind(wanted_.kind);
+    game_.limitStrength(limitStrength);
+    game_.setElo(elo);
     if (wanted_.clearHash) game_.searcher().clearHash();
     wanted_.clearHash = false;
 }
@@ -462,8 +468,6 @@ void Uci::go(const std::string_view* words, std::size_t count) {
     const Go parsed = parseGo(words, count);
     for (const std::string& complaint : parsed.complaints) say("info string " + complaint);
     game_.useBook = ownBook && fen_.empty();
-    game_.limitStrength(limitStrength);
-    game_.setElo(elo);
     const SearchLimits limits = parsed.limits;
     const bool hold = parsed.holdForStop;
     endless_ = hold || (limits.infinite && limits.nodes == 0);
@@ -479,9 +483,10 @@ void Uci::go(const std::string_view* words, std::size_t count) {
         for (const std::string& text : bookFaults) say("info string " + text);
         std::string answer = "bestmove " + (result.bestMove.isNone() ? std::string("0000") : result.bestMove.moveText());
         if (!result.bestMove.isNone() && !result.ponderMove.isNone()) answer += " ponder " + result.ponderMove.moveText();
-        say(answer);
-        // The last touch of the Game: from here on settings may reach it.
+        // The Game is no longer touched: from here on settings may reach it,
+        // before the front end hears the bestmove and sends the next ones.
         searching_.store(false, std::memory_order_release);
+        say(answer);
     });
 }
 

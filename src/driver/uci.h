@@ -54,7 +54,8 @@ class Uci : private SearchReporter {
     static constexpr int MAX_MATE_MOVES = 100;
 
     bool ownBook = false;
-    // Limited strength; reaches the Game at the next "go".
+    // Limited strength; reaches the Game with the search's settings, so that
+    // a hash it resizes is resized before "readyok", not on the clock.
     bool limitStrength = false;
     int elo = StrengthLevel::DEFAULT_ELO;
     int moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;

@@ -121,21 +121,39 @@ TEST(UciCommands, IdentifiesAndSetsTheBookAndOverhead) {
     EXPECT_EQ(hello[11], "uciok");
 }
 
-// The options reach the Game with the next "go", not before.
-TEST(UciCommands, StrengthOptionsReachTheGameAtGo) {
-    UciSession s(
-        "setoption name UCI_LimitStrength value true\n"
-        "setoption name UCI_Elo value 1234\n"
-        "isready\n");
-    EXPECT_FALSE(s.game->strengthLimited());
-    EXPECT_EQ(s.game->elo(), StrengthLevel::DEFAULT_ELO);
+// The strength options reach the Game before "readyok" (switching them
+// resizes the hash, which "go" once did on the clock), or, set during a
+// search, once it has ended.
+TEST(UciCommands, StrengthOptionsReachTheGameBeforeReadyok) {
+    constexpr std::size_t MB = 1024 * 1024;
+    struct Case {
+        const char* commands;
+        bool limited;
+        int elo;
+        std::size_t hashBytes;
+    };
+    const Case cases[] = {
+        {"setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1234", true, 1234, 16 * MB},
+        {"setoption name UCI_LimitStrength value true\nsetoption name UCI_LimitStrength value false", false,
+         StrengthLevel::DEFAULT_ELO, 64 * MB},
+        {"setoption name UCI_Elo value 999", false, StrengthLevel::DEFAULT_ELO, 64 * MB},
+        {"go infinite\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1700\nstop", true,
+         1700, 16 * MB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commands);
+        // The strong search with a 64 MB hash: the limited one takes 16 MB of it.
+        UciSession s("setoption name Search value strong\nsetoption name Hash value 64\nposition startpos\n" +
+                     std::string(c.commands) + "\nisready\n");
+        EXPECT_EQ(s.replies().back(), "readyok");
+        EXPECT_EQ(s.game->strengthLimited(), c.limited);
+        EXPECT_EQ(s.game->elo(), c.elo);
+        EXPECT_EQ(s.game->strongObject->table().bytes(), c.hashBytes);
+    }
     UciSession played(
         "setoption name UCI_LimitStrength value true\n"
-        "setoption name UCI_Elo value 1234\n"
         "go depth 2\n"
         "isready\n");
-    EXPECT_TRUE(played.game->strengthLimited());
-    EXPECT_EQ(played.game->elo(), 1234);
     EXPECT_EQ(linesBeginning(played.replies(), "bestmove").size(), 1u);
 }
 
