@@ -245,9 +245,10 @@ TEST_F(LimitedSearcherTest, OneSeedOneChoiceAndANewGameDrawsAnother) {
     EXPECT_EQ(seen.size(), 4u);
 
     limited.setSeed(99);
+    const int newGames = inner.newGames;
     limited.newGame();
     EXPECT_NE(limited.seed(), 99u);
-    EXPECT_EQ(inner.newGames, 1);
+    EXPECT_EQ(inner.newGames, newGames + 1);
     const std::uint64_t drawn = limited.seed();
     limited.setSeed(99);
     limited.newGame();
