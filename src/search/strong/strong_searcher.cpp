@@ -108,11 +108,19 @@ void StrongSearcher::poll() {
         }
     }
     const std::int64_t nodes = totalNodes();
-    if (limits_.nodes > 0 && nodes >= limits_.nodes) stop_.store(true, std::memory_order_relaxed);
+    if (limits_.nodes > 0 && nodes >= limits_.nodes && firstDepthDone_.load(std::memory_order_relaxed)) {
+        stop_.store(true, std::memory_order_relaxed);
+    }
     if (timed_ && clock() >= abortMs_) stop_.store(true, std::memory_order_relaxed);
     if (limits_.trackProgress) {
         progress_.nodes.store(nodes, std::memory_order_relaxed);
         progress_.totalMoves.store(workers_[0]->rootCount(), std::memory_order_relaxed);
+    }
+}
+
+void StrongSearcher::pollNodes() {
+    if (limits_.nodes > 0 && firstDepthDone_.load(std::memory_order_relaxed) && totalNodes() >= limits_.nodes) {
+        stop_.store(true, std::memory_order_relaxed);
     }
 }
 
@@ -160,6 +168,8 @@ void StrongSearcher::reportUnfinished(Worker& main, int depth) {
 
 bool StrongSearcher::iterationDone(Worker& main, int depth) {
     reportLines(main, depth, lines_, Bound::EXACT, -1);
+    firstDepthDone_.store(true, std::memory_order_relaxed);
+    if (limits_.nodes > 0 && totalNodes() >= limits_.nodes) return true;
     if (limits_.trackProgress) progress_.depth.store(depth, std::memory_order_relaxed);
     const int score = main.rootMove(0).score;
     const int mateDistance = MATE_SCORE - std::abs(score);  // plies
@@ -177,6 +187,12 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
     reporter_ = reporter;
     startMs_ = clock();
     stop_.store(false, std::memory_order_relaxed);
+    firstDepthDone_.store(false, std::memory_order_relaxed);
+    // Under a node limit all the threads together overshoot it by a
+    // thirty-second at most.
+    const std::int64_t threads = std::max<std::int64_t>(1, static_cast<std::int64_t>(workers_.size()));
+    pollStep_ = limits.nodes > 0 ? std::clamp<std::int64_t>(limits.nodes / (32 * threads), 1, strong::POLL_NODES)
+                                 : strong::POLL_NODES;
     pondering_ = limits.ponder;
     timed_ = false;
     softEndMs_ = INT64_MAX;

@@ -278,6 +278,34 @@ TEST_F(StrongSearchTest, FixedLimitsOnAClockKeepTheHash) {
     }
 }
 
+// A node limit counts the nodes of every thread and is kept within a
+// thirty-second (once each only counted its main thread's nodes every 1,024
+// of them: "nodes 1" searched 978 nodes to depth 5). It never cuts the first
+// depth short: even "nodes 1" has a line to post and a move from it.
+TEST_F(StrongSearchTest, NodeLimitsHoldForAllThreadsAfterTheFirstDepth) {
+    auto board = testing::makeBoard("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
+    struct Case {
+        int threads;
+        std::int64_t nodes;
+    };
+    const Case cases[] = {{1, 1}, {1, 300}, {1, 5000}, {1, 100000}, {4, 200000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, nodes " + std::to_string(c.nodes));
+        strong->configure(SearchSettings{16, c.threads, 1});
+        SearchLimits limits;
+        limits.nodes = c.nodes;
+        Lines lines;
+        const SearchResult result = strong->run(*board, limits, &lines);
+        ASSERT_FALSE(lines.infos.empty());
+        EXPECT_GE(result.depth, 1);
+        EXPECT_EQ(result.bestMove.moveText(), lines.firstMoves.back());
+        EXPECT_LE(result.nodes, std::max(lines.infos[0].nodes, c.nodes + c.nodes / 32 + c.threads));
+        if (lines.infos[0].nodes < c.nodes) {
+            EXPECT_GE(result.nodes, c.nodes);
+        }
+    }
+}
+
 TEST_F(StrongSearchTest, FourThreadsStopWithinMillisecondsAndAgain) {
     strong->configure(SearchSettings{8, 4, 1});
     auto board = testing::makeBoard("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
