@@ -72,7 +72,13 @@ SearchLimits LimitedSearcher::innerLimits(const SearchLimits& limits) const {
     const bool timed = !limits.infinite && !limits.ponder && limits.depth < 1 && limits.hardLimitMs != SearchLimits::NO_LIMIT;
     if (timed) {
         const std::int64_t ms = std::max<std::int64_t>(std::min(limits.budgetMs, limits.hardLimitMs / 2), 0);
-        inner.nodes = std::clamp(nodesPerMs_ * ms, std::int64_t{1}, inner.nodes);
+        if (nodesPerMs_ > 0) {
+            inner.nodes = std::clamp(nodesPerMs_ * ms, std::int64_t{1}, inner.nodes);
+        } else {
+            // No speed seen yet: the search stops at the time the budget allows.
+            inner.budgetMs = ms;
+            inner.hardLimitMs = std::max<std::int64_t>(ms, 1);
+        }
     }
     inner.multiPv = std::clamp(std::max(limits.multiPv, level_.lines), 1, MAX_LINES);
     return inner;

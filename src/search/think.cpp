@@ -246,6 +246,8 @@ void Search::takeInterruptedIteration(Board& position, SearchResult& result, boo
     if (result.depth == 0) {
         result.bestMove = underWay.isNone() ? firstLegalRootMove(position) : underWay;
         unfinishedTaken = !underWay.isNone();
+        // The reply of the line reported for it, if any.
+        if (unfinishedTaken && keepUnfinishedBest) result.ponderMove = pvLength[0] > 1 ? pvTable[0][1] : NO_MOVE;
     } else if (keepUnfinishedBest && !underWay.isNone() &&
                (underWay.from != result.bestMove.from || underWay.to != result.bestMove.to ||
                 underWay.promote != result.bestMove.promote)) {

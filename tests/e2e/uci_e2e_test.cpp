@@ -204,22 +204,27 @@ TEST(UciSession, APositionIsSearchedAlikeWhateverCameBefore) {
     }
 }
 
-// The bestmove is the first move of the last line posted, whichever search
-// plays: also when a node limit cuts an iteration short after a new root
-// move took the lead, and when limited strength plays another line than the
-// best.
-TEST(UciSession, BestmoveIsTheFirstMoveOfTheLastLinePosted) {
+// The bestmove is the first move of the last line posted, and its ponder
+// move the line's second, whichever search plays: also when a node limit cuts
+// an iteration short after a new root move took the lead, when limited
+// strength plays another line than the best, and on a clock so short that
+// only the first depth fits (which a limited search once cut short, leaving
+// no line at all). The strong search once took the reply from an iteration
+// cut short while posting the last complete one's line ("go nodes 5371":
+// "pv b1c3 a7a5", "bestmove b1c3 ponder d7d5").
+TEST(UciSession, BestmoveAndPonderAreTheLastLinePostedsFirstMoves) {
     struct Case {
         std::string setup;
         std::string position;
-        int nodes;
+        std::string go;
     };
     std::vector<Case> cases;
     for (int i = 0; i < 4; ++i) {
         const std::string position =
             i == 0 ? std::string("position startpos") : "position fen " + std::string(bench::benchPositions[i].fen);
-        for (int nodes : {20000, 150000, 300000}) cases.push_back({"", position, nodes});
+        for (int nodes : {20000, 150000, 300000}) cases.push_back({"", position, "go nodes " + std::to_string(nodes)});
     }
+    const std::string strong = "setoption name Search value strong";
     // Openings where the strong search's cut-short iteration had a new leader.
     const std::pair<const char*, int> strongCuts[] = {
         {"r1bqkbnr/pp1np1pp/2p2p2/2Pp4/Q7/5N2/PP1PPPPP/RNB1KB1R w KQkq - 0 5", 123457},
@@ -228,23 +233,31 @@ TEST(UciSession, BestmoveIsTheFirstMoveOfTheLastLinePosted) {
         {"r1bqkbnr/pppp2pp/2n2p2/4p3/8/P3P1PP/1PPP1P2/RNBQKBNR w KQkq - 0 5", 33333},
     };
     for (const auto& [fen, nodes] : strongCuts) {
-        cases.push_back({"setoption name Search value strong", std::string("position fen ") + fen, nodes});
+        cases.push_back({strong, std::string("position fen ") + fen, "go nodes " + std::to_string(nodes)});
     }
+    for (int nodes = 1; nodes < 12000; nodes += nodes < 100 ? 33 : 1337) {
+        cases.push_back({strong, "position startpos", "go nodes " + std::to_string(nodes)});
+    }
+    cases.push_back({strong, "position startpos", "go nodes 5371"});
+    cases.push_back({strong, "position startpos moves e2e4 e7e5", "go movetime 100"});
     for (int elo : {1000, 1500, 1850}) {
+        const std::string limited =
+            "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " + std::to_string(elo);
         for (const char* moves : {"e2e4 c7c5 g1f3", "d2d4 d7d5 c2c4", "e2e4 e7e5 g1f3 b8c6 f1b5"}) {
-            cases.push_back({"setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " +
-                                 std::to_string(elo),
-                             std::string("position startpos moves ") + moves, 1000000});
+            cases.push_back({limited, std::string("position startpos moves ") + moves, "go nodes 1000000"});
+            for (const char* clock : {"go movetime 100", "go wtime 100 btime 100", "go wtime 31 btime 31"}) {
+                cases.push_back({limited, std::string("position startpos moves ") + moves, clock});
+            }
         }
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setup + ", " + c.position + ", go nodes " + std::to_string(c.nodes));
+        SCOPED_TRACE(c.setup + ", " + c.position + ", " + c.go);
         UciEngine engine;
         engine.start();
         if (!c.setup.empty()) {
             ASSERT_TRUE(engine.send(c.setup));
         }
-        ASSERT_TRUE(engine.send(c.position + "\ngo nodes " + std::to_string(c.nodes)));
+        ASSERT_TRUE(engine.send(c.position + "\n" + c.go));
         std::string lastLine;
         std::vector<std::string> lines = engine.readUntil("bestmove");
         ASSERT_FALSE(lines.empty());
@@ -252,9 +265,11 @@ TEST(UciSession, BestmoveIsTheFirstMoveOfTheLastLinePosted) {
             if (line.find(" pv ") != std::string::npos) lastLine = line;
         }
         ASSERT_FALSE(lastLine.empty());
-        const std::string move = lines.back().substr(9, lines.back().find(' ', 9) - 9);
-        const std::string pvFirst = lastLine.substr(lastLine.find(" pv ") + 4, move.size());
-        EXPECT_EQ(move, pvFirst) << lastLine;
+        std::istringstream pv(lastLine.substr(lastLine.find(" pv ") + 4));
+        std::string first, second;
+        pv >> first >> second;
+        const std::string expected = "bestmove " + first + (second.empty() ? "" : " ponder " + second);
+        EXPECT_EQ(lines.back(), expected) << lastLine;
     }
 }
 

@@ -107,11 +107,12 @@ void StrongSearcher::poll() {
             }
         }
     }
+    // Only a stop signal cuts the first depth short: it takes a moment, and
+    // without it there is no line to post and no move chosen by the search.
     const std::int64_t nodes = totalNodes();
-    if (limits_.nodes > 0 && nodes >= limits_.nodes && firstDepthDone_.load(std::memory_order_relaxed)) {
-        stop_.store(true, std::memory_order_relaxed);
-    }
-    if (timed_ && clock() >= abortMs_) stop_.store(true, std::memory_order_relaxed);
+    const bool pastFirst = firstDepthDone_.load(std::memory_order_relaxed);
+    if (limits_.nodes > 0 && nodes >= limits_.nodes && pastFirst) stop_.store(true, std::memory_order_relaxed);
+    if (timed_ && pastFirst && clock() >= abortMs_) stop_.store(true, std::memory_order_relaxed);
     if (limits_.trackProgress) {
         progress_.nodes.store(nodes, std::memory_order_relaxed);
         progress_.totalMoves.store(workers_[0]->rootCount(), std::memory_order_relaxed);
@@ -250,16 +251,17 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
         done_.wait(lock, [&] { return running_ == 0; });
     }
 
+    // The move and the reply are those of the last line posted: the last
+    // complete iteration's, or the line of an iteration cut short whose move
+    // has beaten it, which is posted now.
     const strong::RootMove& best = main.rootMove(0);
-    if (main.completedDepth() == 0 || limits.keepUnfinishedBest || main.lastBest.isNone()) {
+    const bool unfinished = limits.keepUnfinishedBest && main.completedDepth() > 0 &&
+                            best.score != -strong::INFINITE_SCORE && best.pvLength > 0 &&
+                            !sameMove(best.move, main.lastBest);
+    if (main.completedDepth() == 0 || main.lastBest.isNone() || unfinished) {
         result.bestMove = best.move;
         result.ponderMove = best.pvLength > 1 ? best.pv[1] : NO_MOVE;
         result.score = best.score == -strong::INFINITE_SCORE ? main.lastScore : best.score;
-        // The move of an iteration cut short, which has beaten the last
-        // complete one's: its line is told first, so that the last line
-        // posted always begins with the move played.
-        const bool unfinished = main.completedDepth() > 0 && best.score != -strong::INFINITE_SCORE &&
-                                best.pvLength > 0 && !sameMove(best.move, main.lastBest);
         if (unfinished) reportUnfinished(main, main.completedDepth() + 1);
     } else {
         result.bestMove = main.lastBest;

@@ -77,8 +77,9 @@ class StrongSearcher final : public Searcher {
     int lines_ = 1;
     // Nodes each worker searches between two polls.
     std::int64_t pollStep_ = strong::POLL_NODES;
-    // The main worker has finished its first depth: the node limit never
-    // cuts that one short, so that every search has a line to post and play.
+    // The main worker has finished its first depth: neither the node limit
+    // nor the clock cuts that one short, so that every search has a line to
+    // post and play.
     std::atomic<bool> firstDepthDone_{false};
     SearchProgress progress_;
 
