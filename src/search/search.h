@@ -50,7 +50,8 @@ struct Search {
     std::int64_t nodeLimit = NO_ABORT;
     std::int64_t nextPollNode = ABORT_CHECK_NODES;
     const SearchSignals* signals = nullptr;
-    // A ponder search waiting for its ponderhit; then the clock starts.
+    // A ponder search waiting for its ponderhit; then its clock holds, from
+    // the search's start.
     bool pondering = false;
     std::int64_t deadline = NO_ABORT;
     std::int64_t budgetMs = 0;

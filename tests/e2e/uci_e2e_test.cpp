@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "search/strength.h"
@@ -273,20 +274,34 @@ TEST(UciSession, BestmoveAndPonderAreTheLastLinePostedsFirstMoves) {
     }
 }
 
+// After "ponderhit" the move's budget and hard limit hold from the start of
+// the search: the time spent pondering on the move played counts. Pondered
+// past the hard limit (about a sixth of the clock here), the answer comes at
+// once; it once took the whole budget again, about 300 ms.
 TEST(UciSession, PonderhitTurnsPonderingIntoATimedSearch) {
-    UciEngine engine;
-    engine.start();
-    ASSERT_TRUE(engine.send("position startpos moves e2e4 e7e5"));
-    ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
-    ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
-    // Pondering holds the answer; after ponderhit the budget (about a
-    // thirtieth of the clock) runs from then.
-    std::vector<std::string> lines;
-    EXPECT_LT(engine.timeReply("ponderhit", "bestmove", &lines), 3000 / 3 * SLOWDOWN);
-    // "stop" while pondering: a bestmove the front end discards.
-    ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
-    ASSERT_FALSE(engine.readUntil("info depth 2 ").empty());
-    EXPECT_LT(engine.timeReply("stop", "bestmove"), 50 * SLOWDOWN);
+    for (const char* search : {"classic", "strong"}) {
+        SCOPED_TRACE(search);
+        UciEngine engine;
+        engine.start();
+        ASSERT_TRUE(engine.send(std::string("setoption name Search value ") + search));
+        ASSERT_TRUE(engine.send("position startpos moves e2e4 e7e5"));
+        ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
+        ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
+        // Pondering holds the answer; the ponderhit soon after gets the rest
+        // of the budget (about a thirtieth of the clock).
+        std::vector<std::string> lines;
+        EXPECT_LT(engine.timeReply("ponderhit", "bestmove", &lines), 3000 / 3 * SLOWDOWN);
+        ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
+        ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_LT(engine.timeReply("ponderhit", "bestmove", &lines), 50 * SLOWDOWN);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back(), "bestmove 0000");
+        // "stop" while pondering: a bestmove the front end discards.
+        ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
+        ASSERT_FALSE(engine.readUntil("info depth 2 ").empty());
+        EXPECT_LT(engine.timeReply("stop", "bestmove"), 50 * SLOWDOWN);
+    }
 }
 
 // Each position of the bench: UCI's "go depth" and XBoard's "sd" post the

@@ -100,10 +100,12 @@ void StrongSearcher::poll() {
         if (signals->stop.load(std::memory_order_relaxed)) stop_.store(true, std::memory_order_relaxed);
         if (pondering_) {
             const std::int64_t hit = signals->ponderHitMs.load(std::memory_order_relaxed);
+            // The time spent pondering on the move played counts: the clock
+            // runs from the start of the search.
             if (hit != SearchSignals::NOT_YET) {
                 pondering_ = false;
                 timed_ = true;
-                startClock(hit);
+                startClock(startMs_);
             }
         }
     }
