@@ -301,7 +301,9 @@ void Uci::applySettings() {
 
 // "position startpos|fen F [moves M...]". A refused FEN keeps the position
 // that was set before; a move that cannot be played keeps the moves before
-// it. Either is named in an info line.
+// it. Either is named in an info line, and the position counts as refused:
+// the front end's game is not the engine's, and no "go" searches until a
+// position is accepted.
 void Uci::setPosition(const std::string& line) {
     const std::vector<std::string_view> words = wordsOf(line);
     std::size_t i = 1;
@@ -313,20 +315,21 @@ void Uci::setPosition(const std::string& line) {
         while (i < words.size() && words[i] != "moves") ++i;
         fen = joined(words.data() + start, i - start);
         if (fen.empty()) {
-            say("info string position fen needs a FEN; the position is unchanged");
+            refuse("position fen needs a FEN", "the position is unchanged");
             return;
         }
     } else {
-        say("info string position needs startpos or fen; the position is unchanged");
+        refuse("position needs startpos or fen", "the position is unchanged");
         return;
     }
 
     std::string_view complaint;
     if (!game_.setPosition(fen, &complaint)) {
-        say("info string FEN refused (" + std::string(complaint) + "): " + fen + "; the position is unchanged");
+        refuse("FEN refused (" + std::string(complaint) + "): " + fen, "the position is unchanged");
         replay(fen_, moves_);
         return;
     }
+    refusal_.clear();
 
     fen_ = fen;
     fullmoveNumber_ = 1;
@@ -340,7 +343,7 @@ void Uci::setPosition(const std::string& line) {
     moves_.clear();
 
     if (i < words.size() && words[i] != "moves") {
-        say("info string position: '" + std::string(words[i]) + "' is not 'moves'; the rest is ignored");
+        refuse("position: '" + std::string(words[i]) + "' is not 'moves'", "the rest is ignored");
         return;
     }
     for (++i; i < words.size(); ++i) {
@@ -353,9 +356,14 @@ void Uci::setPosition(const std::string& line) {
         const char* why = played == Game::MoveInput::UNKNOWN ? "no such move in the position"
                           : game_.board.undoCount >= UNDO_STACK_SIZE ? "the game is longer than the engine holds"
                                                                      : "it leaves the king in check";
-        say("info string illegal move " + move + " (" + why + "); the position is the one before it");
+        refuse("illegal move " + move + " (" + why + ")", "the position is the one before it");
         return;
     }
+}
+
+void Uci::refuse(const std::string& why, std::string_view kept) {
+    say("info string " + why + "; " + std::string(kept));
+    refusal_ = why;
 }
 
 void Uci::replay(const std::string& fen, const std::vector<std::string>& moves) {
@@ -465,6 +473,22 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
 }
 
 void Uci::go(const std::string_view* words, std::size_t count) {
+    if (!refusal_.empty()) {
+        // No move of a position the front end's game does not have: none at
+        // all, once "stop" (or "ponderhit") lets an endless search answer.
+        say("info string no search: the last position was refused (" + refusal_ + ")");
+        const Go parsed = parseGo(words, count);
+        const bool hold = parsed.holdForStop;
+        const bool ponder = parsed.limits.ponder;
+        endless_ = hold;
+        searching_.store(true, std::memory_order_release);
+        searcher_.start([this, hold, ponder] {
+            if (hold) searcher_.holdUntilStopped(ponder);
+            searching_.store(false, std::memory_order_release);
+            say("bestmove 0000");
+        });
+        return;
+    }
     const Go parsed = parseGo(words, count);
     for (const std::string& complaint : parsed.complaints) say("info string " + complaint);
     game_.useBook = ownBook && fen_.empty();

@@ -77,6 +77,9 @@ class Uci : private SearchReporter {
     void applyWhenIdle();
     void applySettings();
     void setPosition(const std::string& line);
+    // Names what was refused and what the position is now, and keeps the
+    // position refused until one is accepted.
+    void refuse(const std::string& why, std::string_view kept);
     void go(const std::string_view* words, std::size_t count);
     void showBoard();
     void showEvaluation();
@@ -97,6 +100,9 @@ class Uci : private SearchReporter {
     std::string fen_;
     int fullmoveNumber_ = 1;
     std::vector<std::string> moves_;
+    // What the last "position" had that could not be set up, or empty when
+    // it was accepted.
+    std::string refusal_;
     // The search under way ends only on "stop".
     bool endless_ = false;
     // The queue of input lines while the loop runs.

@@ -296,6 +296,49 @@ TEST(UciCommands, PositionsAreSetUpOrTheLastValidOneStays) {
     }
 }
 
+// After a refused position the front end's game is not the engine's: "go"
+// names the refusal and answers "bestmove 0000" (an endless search once it
+// is stopped) until a position is accepted. It once searched the last valid
+// position and answered with a move the front end's game did not have.
+TEST(UciCommands, NoMoveForAPositionThatWasRefused) {
+    const std::string castled = "position startpos moves e2e4 e7e5 g1f3 g8f6 e1h1";
+    const std::string why = "info string no search: the last position was refused (";
+    struct Case {
+        std::string commands;
+        std::vector<std::string> said;  // the info strings after the position's own
+        bool searched;
+    };
+    const Case cases[] = {
+        {castled + "\ngo depth 3", {why + "illegal move e1h1 (no such move in the position))"}, false},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1\ngo depth 3",
+         {why + "FEN refused (each side needs exactly one king): 8/8/8/8/8/8/8/8 w - - 0 1)"}, false},
+        {"position startpos e2e4\ngo depth 3", {why + "position: 'e2e4' is not 'moves')"}, false},
+        {"position\ngo depth 3", {why + "position needs startpos or fen)"}, false},
+        {castled + "\ngo infinite\nstop", {why + "illegal move e1h1 (no such move in the position))"}, false},
+        {castled + "\ngo ponder\nponderhit", {why + "illegal move e1h1 (no such move in the position))"}, false},
+        {castled + "\nucinewgame\ngo depth 1", {why + "illegal move e1h1 (no such move in the position))"},
+         false},
+        // Searched again once a position is accepted.
+        {castled + "\nposition startpos moves e2e4\ngo depth 3", {}, true},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1\nposition fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ngo depth 3", {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commands);
+        UciSession s(c.commands + "\n");
+        const std::vector<std::string> replies = s.replies();
+        std::vector<std::string> said = linesBeginning(replies, "info string");
+        // The refusal itself is named when the position comes.
+        ASSERT_FALSE(said.empty());
+        said.erase(said.begin());
+        EXPECT_EQ(said, c.said);
+        const std::vector<std::string> answers = linesBeginning(replies, "bestmove");
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0] == "bestmove 0000", !c.searched) << answers[0];
+        EXPECT_EQ(linesBeginning(replies, "info depth").empty(), !c.searched);
+    }
+}
+
 TEST(UciCommands, AnyGameTheUndoStackHoldsIsSetUp) {
     // Knights out and back: every position of the game repeats the start.
     auto shuffles = [](int times) {
