@@ -379,6 +379,8 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
     std::optional<std::int64_t> time[2], increment[2], movesToGo, moveTime, depth, nodes;
     bool infinite = false;
     bool ponder = false;
+    // A word that limits the clock, the depth or the nodes came, usable or not.
+    bool limitNamed = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view word = words[i];
         std::optional<std::int64_t>* target = nullptr;
@@ -390,6 +392,7 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
         if (word == "movetime") target = &moveTime;
         if (word == "depth") target = &depth;
         if (word == "nodes") target = &nodes;
+        if (target != nullptr) limitNamed = true;
         if (target != nullptr) {
             // The word after it is its value, a number or not.
             const std::optional<std::int64_t> value = i + 1 < count ? parseInt64(words[i + 1]) : std::nullopt;
@@ -433,8 +436,17 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
 
     SearchLimits& limits = go.limits;
     limits.keepUnfinishedBest = true;
-    if (depth && *depth >= 1) limits.depth = clampToInt(*depth, 1, INT32_MAX);
-    if (nodes && *nodes >= 1) limits.nodes = *nodes;
+    if (depth) {
+        if (*depth < 1) go.complaints.push_back("go: depth " + std::to_string(*depth) + " searches depth 1");
+        limits.depth = clampToInt(*depth, 1, INT32_MAX);
+    }
+    if (nodes) {
+        if (*nodes >= 1) {
+            limits.nodes = *nodes;
+        } else {
+            go.complaints.push_back("go: nodes takes 1 or more, not " + std::to_string(*nodes) + ", ignored");
+        }
+    }
 
     // The clock of the side to move; the only clock given stands for both.
     const int side = game_.board.sideToMove;
@@ -464,6 +476,14 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
         limits.budgetMs = clock.budgetMs();
         limits.hardLimitMs = clock.hardLimitMs();
         timed = true;
+    }
+    // Limits were named but none can be used ("wtime abc", "nodes 0"): not
+    // a search without end, which the front end would wait on for ever, but
+    // the least one, as an empty clock gives.
+    if (limitNamed && !infinite && !ponder && !timed && limits.depth == 0 && limits.nodes == 0 &&
+        limits.mate == 0) {
+        go.complaints.push_back("go: no limit that can be used, searching depth 1");
+        limits.depth = 1;
     }
     // No clock and no depth: deepen until the node limit, if any, or "stop".
     if (infinite || (!timed && limits.depth == 0)) limits.infinite = true;

@@ -410,9 +410,22 @@ TEST(UciCommands, GoLinesComeToTheseLimits) {
         {"infinite", WHITE, 0, NONE, 0, 0, true, false, true, 0},
         {"ponder wtime 1000 btime 1000", WHITE, 32, 160, 0, 0, false, true, true, 0},
         // Words it does not take are named and passed over.
-        {"depth x", WHITE, 0, NONE, 0, 0, true, false, false, 1},
         {"searchmoves e2e4 depth 3", WHITE, 0, NONE, 3, 0, false, false, false, 2},
-        {"wtime", WHITE, 0, NONE, 0, 0, true, false, false, 1},
+        {"nodes 5000 depth 3 movestogo x", WHITE, 0, NONE, 3, 5000, false, false, false, 1},
+        // A malformed or zero limit is named and taken as absent, a depth
+        // below 1 as depth 1; with no limit left to use the search is of
+        // depth 1, never one without end (which "depth 0" and "wtime abc"
+        // once were, waiting for a "stop" the front end never sends).
+        {"depth 0", WHITE, 0, NONE, 1, 0, false, false, false, 1},
+        {"depth -3 wtime 60000", WHITE, 1999, 9995, 1, 0, false, false, false, 1},
+        {"depth x", WHITE, 0, NONE, 1, 0, false, false, false, 2},
+        {"wtime abc", WHITE, 0, NONE, 1, 0, false, false, false, 2},
+        {"wtime", WHITE, 0, NONE, 1, 0, false, false, false, 2},
+        {"wtime abc btime 3000", WHITE, 99, 495, 0, 0, false, false, false, 1},
+        {"nodes 0", WHITE, 0, NONE, 1, 0, false, false, false, 2},
+        {"nodes -5 depth 4", WHITE, 0, NONE, 4, 0, false, false, false, 1},
+        {"winc 100", WHITE, 0, NONE, 1, 0, false, false, false, 1},
+        {"infinite nodes x", WHITE, 0, NONE, 0, 0, true, false, true, 1},
     };
     UciSession s("");
     for (const Case& c : cases) {
