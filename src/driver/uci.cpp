@@ -354,7 +354,7 @@ void Uci::setPosition(const std::string& line) {
             continue;
         }
         const char* why = played == Game::MoveInput::UNKNOWN ? "no such move in the position"
-                          : game_.board.undoCount >= UNDO_STACK_SIZE ? "the game is longer than the engine holds"
+                          : game_.board.undoCount >= MAX_GAME_PLIES ? "the game is longer than the engine holds"
                                                                      : "it leaves the king in check";
         refuse("illegal move " + move + " (" + why + ")", "the position is the one before it");
         return;

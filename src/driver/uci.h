@@ -31,7 +31,7 @@ class Uci : private SearchReporter {
     static constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
     static constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
     // Room for "position" with every move the undo stack holds.
-    static constexpr std::size_t MAX_LINE_LENGTH = UNDO_STACK_SIZE * 6 + 4096;
+    static constexpr std::size_t MAX_LINE_LENGTH = MAX_GAME_PLIES * 6 + 4096;
 
     Uci(LineReader& reader, std::ostream& output, Game& game);
     ~Uci() override;

@@ -348,7 +348,7 @@ TEST(UciCommands, AnyGameTheUndoStackHoldsIsSetUp) {
     };
     // Too deep in the undo stack to search (the search evaluates such a
     // root), but it still names a move.
-    const int played = UNDO_STACK_SIZE - 40;
+    const int played = MAX_GAME_PLIES - 40;
     UciSession s("position startpos moves" + shuffles(played / 4) + "\nd\ngo depth 2\n");
     const std::vector<std::string> replies = s.replies();
     EXPECT_TRUE(linesBeginning(replies, "info string").empty());
@@ -360,9 +360,20 @@ TEST(UciCommands, AnyGameTheUndoStackHoldsIsSetUp) {
     ASSERT_EQ(answer.size(), 1u);
     EXPECT_NE(answer[0], "bestmove 0000");
 
-    // The stack full, one move more is refused, and said why.
-    UciSession full("position startpos moves" + shuffles(UNDO_STACK_SIZE / 4) + " g1f3\n");
-    EXPECT_EQ(full.game->board.undoCount, UNDO_STACK_SIZE);
+    // The longest game: every search still names a legal move (all three
+    // once answered "bestmove 0000"); one move more is refused, and said why.
+    const std::string longest = "position startpos moves" + shuffles(MAX_GAME_PLIES / 4);
+    for (const char* search : {"setoption name Search value classic", "setoption name Search value strong",
+                               "setoption name UCI_LimitStrength value true"}) {
+        SCOPED_TRACE(search);
+        UciSession full(std::string(search) + "\n" + longest + "\ngo depth 2\n");
+        EXPECT_EQ(full.game->board.undoCount, MAX_GAME_PLIES);
+        const std::vector<std::string> answer = linesBeginning(full.replies(), "bestmove");
+        ASSERT_EQ(answer.size(), 1u);
+        EXPECT_NE(answer[0], "bestmove 0000");
+    }
+    UciSession full(longest + " g1f3\n");
+    EXPECT_EQ(full.game->board.undoCount, MAX_GAME_PLIES);
     EXPECT_EQ(linesBeginning(full.replies(), "info string"),
               std::vector<std::string>{
                   "info string illegal move g1f3 (the game is longer than the engine holds); the position is the one "
