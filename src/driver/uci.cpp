@@ -78,6 +78,7 @@ Uci::Uci(LineReader& reader, std::ostream& output, Game& game)
     // The command line may have chosen them already.
     wanted_.kind = game_.searchKind();
     wanted_.settings = game_.searchSettings();
+    started_ = wanted_;
 }
 
 Uci::~Uci() { searcher_.stopAndWait(); }
@@ -190,10 +191,16 @@ void Uci::identify() {
     say("option name OwnBook type check default false");
     say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
         std::to_string(MAX_MOVE_OVERHEAD_MS));
-    say("option name Search type combo default classic var classic var strong");
-    say("option name Hash type spin default " + std::to_string(SearchSettings::DEFAULT_HASH_MB) + " min 1 max " +
+    // Front ends offer pondering only to an engine that names the option.
+    say("option name Ponder type check default false");
+    // The defaults are what the command line chose, which the engine uses
+    // until a front end sets them.
+    say(std::string("option name Search type combo default ") +
+        (started_.kind == SearchKind::STRONG ? "strong" : "classic") + " var classic var strong");
+    say("option name Hash type spin default " + std::to_string(started_.settings.hashMb) + " min 1 max " +
         std::to_string(SearchSettings::MAX_HASH_MB));
-    say("option name Threads type spin default 1 min 1 max " + std::to_string(SearchSettings::MAX_THREADS));
+    say("option name Threads type spin default " + std::to_string(started_.settings.threads) + " min 1 max " +
+        std::to_string(SearchSettings::MAX_THREADS));
     say("option name Clear Hash type button");
     say("option name MultiPV type spin default 1 min 1 max " + std::to_string(SearchSettings::MAX_MULTI_PV));
     say("option name UCI_LimitStrength type check default false");
@@ -222,6 +229,8 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
     const std::string value = valueAt < count ? joined(words + valueAt + 1, count - valueAt - 1) : "";
     if (equalsIgnoringCase(name, "OwnBook")) {
         setCheck("OwnBook", value, ownBook);
+    } else if (equalsIgnoringCase(name, "Ponder")) {
+        setCheck("Ponder", value, ponder);
     } else if (equalsIgnoringCase(name, "Move Overhead")) {
         const std::optional<std::int64_t> ms = parseInt64(value);
         if (!ms || *ms < 0 || *ms > MAX_MOVE_OVERHEAD_MS) {

@@ -54,6 +54,10 @@ class Uci : private SearchReporter {
     static constexpr int MAX_MATE_MOVES = 100;
 
     bool ownBook = false;
+    // Whether the front end lets the engine ponder; it ponders on "go
+    // ponder" whatever this says, and the front end sends that only when it
+    // is on.
+    bool ponder = false;
     // Limited strength; reaches the Game with the search's settings, so that
     // a hash it resizes is resized before "readyok", not on the clock.
     bool limitStrength = false;
@@ -116,6 +120,9 @@ class Uci : private SearchReporter {
         bool clearHash = false;
     };
     WantedSearch wanted_;
+    // The search and its sizes at start-up (from the command line), which
+    // the option lines announce as the defaults.
+    WantedSearch started_;
     std::mutex outputMutex_;
     SearchThread searcher_;
 };

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "search/strength.h"
@@ -22,6 +23,7 @@ namespace kestrova::testing {
 namespace {
 
 struct UciEngine : EngineProcess {
+    explicit UciEngine(std::vector<std::string> arguments = {}) : EngineProcess(std::move(arguments)) {}
     // Asks for UCI and reads up to "uciok", banner included.
     std::vector<std::string> start() {
         EXPECT_TRUE(send("uci"));
@@ -29,33 +31,54 @@ struct UciEngine : EngineProcess {
     }
 };
 
+// The options with their defaults, the search and its sizes as the command
+// line chose them (announced as "classic", 16 and 1 whatever it chose), and
+// Ponder, without which front ends offer no pondering.
 TEST(UciSession, IdentifiesAfterTheBannerWithItsOptions) {
-    UciEngine engine;
-    const std::vector<std::string> expected = {
-        "",
-        "Kestrova",
-        "Version 0.6.1  Build 250809",
-        "Copyright (C) 2026 The Kestrova developers",
-        "All rights reserved.",
-        "",
-        "id name Kestrova 0.6.1",
-        "id author The Kestrova developers",
-        "option name OwnBook type check default false",
-        "option name Move Overhead type spin default 30 min 0 max 5000",
-        "option name Search type combo default classic var classic var strong",
-        "option name Hash type spin default 16 min 1 max 4096",
-        "option name Threads type spin default 1 min 1 max 64",
-        "option name Clear Hash type button",
-        "option name MultiPV type spin default 1 min 1 max 64",
-        "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 1500 min 1000 max " + std::to_string(StrengthLevel::MAX_ELO),
-        "uciok",
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string search, hash, threads;
     };
-    EXPECT_EQ(engine.start(), expected);
-    ASSERT_TRUE(engine.send("quit"));
-    const auto status = engine.waitExit(5000);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const Case cases[] = {
+        {{}, "classic", "16", "1"},
+        {{"--search", "strong"}, "strong", "16", "1"},
+        {{"--hash", "64", "--threads", "4"}, "classic", "64", "4"},
+        {{"--search", "strong", "--threads", "2", "--hash", "8"}, "strong", "8", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search + " " + c.hash + " " + c.threads);
+        UciEngine engine{c.arguments};
+        const std::vector<std::string> expected = {
+            "",
+            "Kestrova",
+            "Version 0.6.1  Build 250809",
+            "Copyright (C) 2026 The Kestrova developers",
+            "All rights reserved.",
+            "",
+            "id name Kestrova 0.6.1",
+            "id author The Kestrova developers",
+            "option name OwnBook type check default false",
+            "option name Move Overhead type spin default 30 min 0 max 5000",
+            "option name Ponder type check default false",
+            "option name Search type combo default " + c.search + " var classic var strong",
+            "option name Hash type spin default " + c.hash + " min 1 max 4096",
+            "option name Threads type spin default " + c.threads + " min 1 max 64",
+            "option name Clear Hash type button",
+            "option name MultiPV type spin default 1 min 1 max 64",
+            "option name UCI_LimitStrength type check default false",
+            "option name UCI_Elo type spin default 1500 min 1000 max " + std::to_string(StrengthLevel::MAX_ELO),
+            "uciok",
+        };
+        EXPECT_EQ(engine.start(), expected);
+        // Ponder is taken, and checked as any check option.
+        ASSERT_TRUE(engine.send("setoption name Ponder value true\nsetoption name Ponder value maybe\nisready"));
+        EXPECT_EQ(engine.readUntil("readyok"),
+                  (std::vector<std::string>{"info string Ponder takes true or false, not 'maybe'", "readyok"}));
+        ASSERT_TRUE(engine.send("quit"));
+        const auto status = engine.waitExit(5000);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
 }
 
 TEST(UciSession, IsreadyAndStopAnswerAtOnceDuringAnInfiniteSearch) {
