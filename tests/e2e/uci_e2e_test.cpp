@@ -43,7 +43,7 @@ TEST(UciSession, IdentifiesAfterTheBannerWithItsOptions) {
         {{}, "classic", "16", "1"},
         {{"--search", "strong"}, "strong", "16", "1"},
         {{"--hash", "64", "--threads", "4"}, "classic", "64", "4"},
-        {{"--search", "strong", "--threads", "2", "--hash", "8"}, "strong", "8", "2"},
+        {{"--search", "Strong", "--threads", "2", "--hash", "8"}, "strong", "8", "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search + " " + c.hash + " " + c.threads);
