@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "search/clock.h"
 
@@ -122,9 +123,15 @@ void StrongSearcher::poll() {
 }
 
 void StrongSearcher::pollNodes() {
-    if (limits_.nodes > 0 && firstDepthDone_.load(std::memory_order_relaxed) && totalNodes() >= limits_.nodes) {
-        stop_.store(true, std::memory_order_relaxed);
+    if (limits_.nodes <= 0 || totalNodes() < limits_.nodes) return;
+    // The limit is reached before the main worker has finished its first
+    // depth: this helper waits for it, so that the nodes it would search
+    // meanwhile neither count against the limit nor take the main worker's
+    // processor.
+    while (!firstDepthDone_.load(std::memory_order_relaxed) && !stop_.load(std::memory_order_relaxed)) {
+        std::this_thread::yield();
     }
+    stop_.store(true, std::memory_order_relaxed);
 }
 
 void StrongSearcher::reportLines(Worker& main, int depth, int lines, Bound bound, int boundLine) {
