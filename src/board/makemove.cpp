@@ -127,7 +127,7 @@ bool Board::makeMoveKeyed(const Move& move) {
     record.castleRights = castleRights;
     record.epSquare = epSquare;
     record.halfmoveClock = halfmoveClock;
-    record.key = key;
+    if (KEYED) record.key = key;
     const ZobristKeys& z = zobristKeys;
     // The new key, worked out only when it is kept.
     std::uint64_t newKey = KEYED ? key ^ z.blackToMove : key;
@@ -206,7 +206,7 @@ bool Board::makeMoveKeyed(const Move& move) {
     }
 #endif
     if (exposed) {
-        takeBack();
+        takeBackKeyed<KEYED>();
         return false;
     }
 #ifdef KESTROVA_CHECK_EVAL
@@ -220,6 +220,8 @@ bool Board::makeMoveKeyed(const Move& move) {
 
 template bool Board::makeMoveKeyed<true>(const Move& move);
 template bool Board::makeMoveKeyed<false>(const Move& move);
+template void Board::takeBackKeyed<true>();
+template void Board::takeBackKeyed<false>();
 
 std::uint64_t Board::computeKey() const {
     const ZobristKeys& z = zobristKeys;
@@ -232,7 +234,8 @@ std::uint64_t Board::computeKey() const {
     return k;
 }
 
-void Board::takeBack() {
+template <bool KEYED>
+void Board::takeBackKeyed() {
     const auto& minor = minorPieceTables.values;
     sideToMove ^= 1;
     otherSide ^= 1;
@@ -245,7 +248,7 @@ void Board::takeBack() {
     castleRights = record.castleRights;
     epSquare = record.epSquare;
     halfmoveClock = record.halfmoveClock;
-    key = record.key;
+    if (KEYED) key = record.key;
 
     squareColor[m.from] = side;
     occupied |= bit(m.from);

@@ -51,7 +51,7 @@ int Search::alphaBeta(int depth, int upper, int lower) {
         if (!b.makeMoveWithoutKey(move)) continue;
         foundLegal = true;
         const int x = -alphaBeta(depth - 1, -lower, -upper);
-        b.takeBack();
+        b.takeBackWithoutKey();
         if (aborted) return 0;
         if (x > lower) {
             int& history = historyTable[move.from][move.to];
@@ -96,7 +96,7 @@ int Search::quiesce(int upper, int lower) {
         const Move move = b.moveStack[i];
         if (!b.makeMoveWithoutKey(move)) continue;
         const int x = -quiesce(-lower, -upper);
-        b.takeBack();
+        b.takeBackWithoutKey();
         if (aborted) return 0;
         if (x > lower) {
             if (x >= upper) return upper;

@@ -52,9 +52,10 @@ TEST(PositionKey, KeptKeyEqualsTheKeyFromScratchOverPerftWalks) {
     }
 }
 
-// Two plies deep on two Boards, one making with the key and one without:
-// both accept the same moves and reach the same positions; without it the
-// key stays the root's, and taking back leaves both keys as they were.
+// Two plies deep on two Boards, one making and taking back with the key and
+// one without: both accept the same moves and reach the same positions;
+// without it the key stays the root's, and taking back leaves both keys as
+// they were.
 TEST(PositionKey, MakingWithoutTheKeyMakesTheSameMovesAndLeavesTheKey) {
     for (const char* fen : everyKindOfMove) {
         SCOPED_TRACE(fen);
@@ -77,7 +78,7 @@ TEST(PositionKey, MakingWithoutTheKeyMakesTheSameMovesAndLeavesTheKey) {
                 ++moves;
                 if (depth > 1) self(self, depth - 1);
                 keyed->takeBack();
-                plain->takeBack();
+                plain->takeBackWithoutKey();
                 ASSERT_EQ(plain->key, root);
                 ASSERT_EQ(keyed->key, keyed->computeKey());
             }
