@@ -113,24 +113,42 @@ struct Board {
 
     // The square tables, built once for every Board (the first constructor
     // builds them) and only read afterwards, so boards on other threads
-    // share them.
-    static inline int bishopRays[64][4][8];
-    static inline int rookRays[64][4][8];
-    // The squares of each ray as a bit set.
-    static inline std::uint64_t bishopRayBits[64][4];
-    static inline std::uint64_t rookRayBits[64][4];
-    static inline int knightSteps[64][9];
-    static inline int kingSteps[64][9];
-    // The same steps as bit sets, and [c][s]: the squares from which a pawn
-    // of colour c hits s.
-    static inline std::uint64_t knightStepBits[64];
-    static inline std::uint64_t kingStepBits[64];
-    static inline std::uint64_t pawnAttackerBits[2][64];
-    static inline bool sameDiagonal[64][64];
-    static inline bool knightReach[64][64];
-    static inline bool kingReach[64][64];
-    // [a][b]: which ray of a holds b, rook rays 0-3 and bishop rays 4-7, or -1.
-    static inline signed char lineRay[64][64];
+    // share them. They are kept together, so that code reading several of
+    // them finds them all from one address.
+    struct SquareTables {
+        int bishopRays[64][4][8];
+        int rookRays[64][4][8];
+        // The squares of each ray as a bit set.
+        std::uint64_t bishopRayBits[64][4];
+        std::uint64_t rookRayBits[64][4];
+        int knightSteps[64][9];
+        int kingSteps[64][9];
+        // The same steps as bit sets, and [c][s]: the squares from which a
+        // pawn of colour c hits s.
+        std::uint64_t knightStepBits[64];
+        std::uint64_t kingStepBits[64];
+        std::uint64_t pawnAttackerBits[2][64];
+        bool sameDiagonal[64][64];
+        bool knightReach[64][64];
+        bool kingReach[64][64];
+        // [a][b]: which ray of a holds b, rook rays 0-3 and bishop rays 4-7,
+        // or -1.
+        signed char lineRay[64][64];
+    };
+    static inline SquareTables squareTables;
+    static constexpr auto& bishopRays = squareTables.bishopRays;
+    static constexpr auto& rookRays = squareTables.rookRays;
+    static constexpr auto& bishopRayBits = squareTables.bishopRayBits;
+    static constexpr auto& rookRayBits = squareTables.rookRayBits;
+    static constexpr auto& knightSteps = squareTables.knightSteps;
+    static constexpr auto& kingSteps = squareTables.kingSteps;
+    static constexpr auto& knightStepBits = squareTables.knightStepBits;
+    static constexpr auto& kingStepBits = squareTables.kingStepBits;
+    static constexpr auto& pawnAttackerBits = squareTables.pawnAttackerBits;
+    static constexpr auto& sameDiagonal = squareTables.sameDiagonal;
+    static constexpr auto& knightReach = squareTables.knightReach;
+    static constexpr auto& kingReach = squareTables.kingReach;
+    static constexpr auto& lineRay = squareTables.lineRay;
 
     int rootMaterialWhite = 0;
     int rootMaterialBlack = 0;
@@ -181,8 +199,14 @@ struct Board {
     }
     bool exposesKing(int king, int from, int bySide) const;
     bool inCheck(int side) const { return isAttacked(side ^ 1, pieceLists.squares[side][KING][0]); }
-    bool makeMove(const Move& move);
-    void takeBack();
+    bool makeMove(const Move& move) { return makeMoveKeyed<true>(move); }
+    void takeBack() { takeBackKeyed<true>(); }
+    // The same pair with the key left alone: for a search that never reads
+    // the key, the classic one, which spares it the key's work at every
+    // node. The key stays the one from before the first such move; a move
+    // made without the key is taken back without it.
+    bool makeMoveWithoutKey(const Move& move) { return makeMoveKeyed<false>(move); }
+    void takeBackWithoutKey() { takeBackKeyed<false>(); }
     // The key worked out from scratch, which the kept one must equal.
     std::uint64_t computeKey() const;
     void refreshKey() { key = computeKey(); }
@@ -200,6 +224,12 @@ struct Board {
     bool isInsufficientMaterial() const;
     int whiteShieldScore(int fileIndex) const;
     int blackShieldScore(int fileIndex) const;
+
+    // Both pairs, instantiated in makemove.cpp.
+    template <bool KEYED>
+    bool makeMoveKeyed(const Move& move);
+    template <bool KEYED>
+    void takeBackKeyed();
 };
 
 }  // namespace kestrova

@@ -77,7 +77,8 @@ bool Board::exposesKing(int king, int from, int bySide) const {
     return (sliders & bit(firstMan(ray & occupied, rising))) != 0;
 }
 
-bool Board::makeMove(const Move& move) {
+template <bool KEYED>
+bool Board::makeMoveKeyed(const Move& move) {
     const auto& minor = minorPieceTables.values;
     const int side = sideToMove;
     const int xside = otherSide;
@@ -97,7 +98,7 @@ bool Board::makeMove(const Move& move) {
 #ifdef KESTROVA_CHECK_EVAL
     // Tests edit positions by hand without a new key: what is checked is the
     // change the move makes to the key.
-    const std::uint64_t scratchBefore = computeKey();
+    const std::uint64_t scratchBefore = KEYED ? computeKey() : 0;
 #endif
 
     // 1. Castling: never out of, through or into check, and only over empty squares.
@@ -126,11 +127,12 @@ bool Board::makeMove(const Move& move) {
     record.castleRights = castleRights;
     record.epSquare = epSquare;
     record.halfmoveClock = halfmoveClock;
-    record.key = key;
+    if (KEYED) record.key = key;
     const ZobristKeys& z = zobristKeys;
-    std::uint64_t newKey = key ^ z.blackToMove;
-    if (epSquare != -1) newKey ^= z.epFile[epSquare & 7];
-    if (flags & MOVE_CASTLE) {
+    // The new key, worked out only when it is kept.
+    std::uint64_t newKey = KEYED ? key ^ z.blackToMove : key;
+    if (KEYED && epSquare != -1) newKey ^= z.epFile[epSquare & 7];
+    if (KEYED && (flags & MOVE_CASTLE)) {
         const CastlingRule& rule = castlingRuleFor(to);
         newKey ^= z.pieces[side][ROOK][rule.rookFrom] ^ z.pieces[side][ROOK][rule.rookTo];
     }
@@ -142,15 +144,15 @@ bool Board::makeMove(const Move& move) {
     castleRights &= castleMask[from] & castleMask[to];
     epSquare = (flags & MOVE_PAWN_DOUBLE) ? (side == BLACK ? to - 8 : to + 8) : -1;
     halfmoveClock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmoveClock + 1;
-    if (castleRights != record.castleRights) newKey ^= z.castling[record.castleRights] ^ z.castling[castleRights];
-    if (epSquare != -1) newKey ^= z.epFile[epSquare & 7];
+    if (KEYED && castleRights != record.castleRights) newKey ^= z.castling[record.castleRights] ^ z.castling[castleRights];
+    if (KEYED && epSquare != -1) newKey ^= z.epFile[epSquare & 7];
 
     // 6. The captured man leaves its list.
     if (record.capturedPiece != EMPTY) {
         pieceLists.remove(to, record.capturedPiece, xside);
         pieceBits[xside][record.capturedPiece] ^= bit(to);
         minorTableSum[xside] -= minor[record.capturedPiece][to];
-        newKey ^= z.pieces[xside][record.capturedPiece][to];
+        if (KEYED) newKey ^= z.pieces[xside][record.capturedPiece][to];
     }
 
     // 7-9. The man moves, or the pawn turns into its promotion piece.
@@ -161,13 +163,13 @@ bool Board::makeMove(const Move& move) {
         pieceBits[side][PAWN] ^= bit(from);
         pieceBits[side][move.promote] ^= bit(to);
         minorTableSum[side] += minor[move.promote][to];
-        newKey ^= z.pieces[side][PAWN][from] ^ z.pieces[side][move.promote][to];
+        if (KEYED) newKey ^= z.pieces[side][PAWN][from] ^ z.pieces[side][move.promote][to];
         squarePiece[to] = move.promote;
     } else {
         pieceLists.relocate(to, from, squarePiece[from], side);
         pieceBits[side][squarePiece[from]] ^= bit(from) | bit(to);
         minorTableSum[side] += minor[squarePiece[from]][to] - minor[squarePiece[from]][from];
-        newKey ^= z.pieces[side][squarePiece[from]][from] ^ z.pieces[side][squarePiece[from]][to];
+        if (KEYED) newKey ^= z.pieces[side][squarePiece[from]][from] ^ z.pieces[side][squarePiece[from]][to];
         squarePiece[to] = squarePiece[from];
     }
     squareColor[from] = EMPTY;
@@ -182,13 +184,13 @@ bool Board::makeMove(const Move& move) {
         squareColor[v] = EMPTY;
         squarePiece[v] = EMPTY;
         occupied &= ~bit(v);
-        newKey ^= z.pieces[xside][PAWN][v];
+        if (KEYED) newKey ^= z.pieces[xside][PAWN][v];
     }
 
     // 11. Swap sides.
     sideToMove = side ^ 1;
     otherSide = xside ^ 1;
-    key = newKey;
+    if (KEYED) key = newKey;
 
     // 12. A move that leaves the mover's king attacked is taken back. Out of
     // a position known to be free of check (as it is after generateMoves), a
@@ -204,17 +206,22 @@ bool Board::makeMove(const Move& move) {
     }
 #endif
     if (exposed) {
-        takeBack();
+        takeBackKeyed<KEYED>();
         return false;
     }
 #ifdef KESTROVA_CHECK_EVAL
-    if ((key ^ record.key) != (computeKey() ^ scratchBefore)) {
+    if (KEYED && (key ^ record.key) != (computeKey() ^ scratchBefore)) {
         std::fprintf(stderr, "makeMove: the kept key differs from the key from scratch after %s\n", move.moveText().c_str());
         std::abort();
     }
 #endif
     return true;
 }
+
+template bool Board::makeMoveKeyed<true>(const Move& move);
+template bool Board::makeMoveKeyed<false>(const Move& move);
+template void Board::takeBackKeyed<true>();
+template void Board::takeBackKeyed<false>();
 
 std::uint64_t Board::computeKey() const {
     const ZobristKeys& z = zobristKeys;
@@ -227,7 +234,8 @@ std::uint64_t Board::computeKey() const {
     return k;
 }
 
-void Board::takeBack() {
+template <bool KEYED>
+void Board::takeBackKeyed() {
     const auto& minor = minorPieceTables.values;
     sideToMove ^= 1;
     otherSide ^= 1;
@@ -240,7 +248,7 @@ void Board::takeBack() {
     castleRights = record.castleRights;
     epSquare = record.epSquare;
     halfmoveClock = record.halfmoveClock;
-    key = record.key;
+    if (KEYED) key = record.key;
 
     squareColor[m.from] = side;
     occupied |= bit(m.from);

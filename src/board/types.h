@@ -48,8 +48,10 @@ constexpr int MAX_MOVES_PER_PLY = 1024;
 constexpr int MOVE_STACK_SIZE = MAX_PLIES * MAX_MOVES_PER_PLY;
 
 // A game ends by the seventy-five-move rule after at most 17697 plies; the
-// stack holds such a game and a full search line below it.
-constexpr int UNDO_STACK_SIZE = 17800;
+// engine holds games of up to MAX_GAME_PLIES, and the stack one move more, so
+// that a move can still be tried (and a legal one named) in the longest.
+constexpr int MAX_GAME_PLIES = 17800;
+constexpr int UNDO_STACK_SIZE = MAX_GAME_PLIES + 1;
 
 // Wrap a 64-bit intermediate result to 32 bits the way two's complement
 // hardware does, without undefined behaviour.

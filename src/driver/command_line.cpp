@@ -5,8 +5,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/datagen_command.h"
+#include "driver/values.h"
 #include "tools/bench_suite.h"
 #include "tools/perft.h"
 
@@ -15,7 +17,7 @@ namespace kestrova {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: kestrova [bench [short | DEPTH] [SEARCH] | perft DEPTH [FEN] |\n"
+    "usage: kestrova [[SEARCH] bench [short | DEPTH] [SEARCH] | perft DEPTH [FEN] |\n"
     "                datagen [OPTIONS] | SEARCH | --help | --version]\n"
     "\n"
     "Without arguments, or with only SEARCH, Kestrova plays chess over the XBoard\n"
@@ -61,15 +63,26 @@ std::optional<int> numberIn(std::string_view text, int lowest, int highest) {
 
 bool isSearchOption(std::string_view word) { return word == "--search" || word == "--hash" || word == "--threads"; }
 
-// One search option and its value at argv[i]; false for a bad one.
-bool readSearchOption(const char* const* argv, int argc, int& i, SessionOptions& options) {
+// What a search option takes.
+std::string takes(std::string_view option) {
+    if (option == "--search") return "classic or strong";
+    return "1 to " + std::to_string(option == "--hash" ? SearchSettings::MAX_HASH_MB : SearchSettings::MAX_THREADS);
+}
+
+// One search option and its value at argv[i] into options, the value's word
+// without case as the protocols read theirs; a bad one is named in what.
+bool readSearchOption(const char* const* argv, int argc, int& i, SessionOptions& options, std::string& what) {
     const std::string_view option = argv[i];
-    if (!isSearchOption(option) || i + 1 >= argc) return false;
+    if (i + 1 >= argc) {
+        what = std::string(option) + " needs a value: " + takes(option);
+        return false;
+    }
     const std::string_view value = argv[++i];
+    what = std::string(option) + " takes " + takes(option) + ", not " + quoted(value);
     if (option == "--search") {
-        if (value == "classic") {
+        if (equalsIgnoringCase(value, "classic")) {
             options.kind = SearchKind::CLASSIC;
-        } else if (value == "strong") {
+        } else if (equalsIgnoringCase(value, "strong")) {
             options.kind = SearchKind::STRONG;
         } else {
             return false;
@@ -84,17 +97,15 @@ bool readSearchOption(const char* const* argv, int argc, int& i, SessionOptions&
     return true;
 }
 
-int runBenchCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    SessionOptions options;
-    options.kind = bench::commandLineBenchSearch();
+// The search options before the command ("kestrova --search strong bench"),
+// for the bench, which also takes them after its word.
+int runBenchCommand(int argc, const char* const* argv, SessionOptions options, std::ostream& out,
+                    std::ostream& err) {
     const char* depthArgument = nullptr;
     for (int i = 2; i < argc; ++i) {
         if (isSearchOption(argv[i])) {
-            if (!readSearchOption(argv, argc, i, options)) {
-                return usageError(err, "bench takes --search classic|strong, --hash 1-" +
-                                           std::to_string(SearchSettings::MAX_HASH_MB) + " and --threads 1-" +
-                                           std::to_string(SearchSettings::MAX_THREADS) + ", not " + quoted(argv[i]));
-            }
+            std::string what;
+            if (!readSearchOption(argv, argc, i, options, what)) return usageError(err, what);
         } else if (depthArgument == nullptr) {
             depthArgument = argv[i];
         } else {
@@ -125,13 +136,22 @@ int runPerftCommand(int argc, const char* const* argv, std::ostream& out, std::o
 
 }  // namespace
 
-bool isSessionRequest(int argc, const char* const* argv) { return argc > 1 && isSearchOption(argv[1]); }
+// The arguments are search options and their values only: a word where an
+// option should be is a command ("--search strong bench").
+bool isSessionRequest(int argc, const char* const* argv) {
+    if (argc < 2) return false;
+    for (int i = 1; i < argc; i += 2) {
+        if (!isSearchOption(argv[i])) return false;
+    }
+    return true;
+}
 
 std::optional<SessionOptions> parseSessionOptions(int argc, const char* const* argv, std::ostream& err) {
     SessionOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (!readSearchOption(argv, argc, i, options)) {
-            usageError(err, "a bad search option or value: " + quoted(argv[i]));
+        std::string what;
+        if (!readSearchOption(argv, argc, i, options, what)) {
+            usageError(err, what);
             return std::nullopt;
         }
     }
@@ -140,8 +160,27 @@ std::optional<SessionOptions> parseSessionOptions(int argc, const char* const* a
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     if (argc < 2) return usageError(err, "no argument");
+    // Search options may come before the command; only the bench takes them.
+    SessionOptions options;
+    options.kind = bench::commandLineBenchSearch();
+    int first = 1;
+    while (first < argc && isSearchOption(argv[first])) {
+        std::string what;
+        if (!readSearchOption(argv, argc, first, options, what)) return usageError(err, what);
+        ++first;
+    }
+    if (first > 1) {
+        if (first >= argc) return usageError(err, "no argument");
+        if (std::string_view(argv[first]) != "bench") {
+            return usageError(err, "only bench takes search options, not " + quoted(argv[first]));
+        }
+        // The bench's own words after its name, as when they came first.
+        std::vector<const char*> rest{argv[0]};
+        rest.insert(rest.end(), argv + first, argv + argc);
+        return runBenchCommand(static_cast<int>(rest.size()), rest.data(), options, out, err);
+    }
     const std::string_view command = argv[1];
-    if (command == "bench") return runBenchCommand(argc, argv, out, err);
+    if (command == "bench") return runBenchCommand(argc, argv, options, out, err);
     if (command == "perft") return runPerftCommand(argc, argv, out, err);
     if (command == "datagen") return runDatagenCommand(argc, argv, out, err);
     if (command == "-h" || command == "--help" || command == "--version") {

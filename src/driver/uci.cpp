@@ -80,6 +80,7 @@ Uci::Uci(LineReader& reader, std::ostream& output, Game& game)
     // The command line may have chosen them already.
     wanted_.kind = game_.searchKind();
     wanted_.settings = game_.searchSettings();
+    started_ = wanted_;
 }
 
 Uci::~Uci() { searcher_.stopAndWait(); }
@@ -120,7 +121,9 @@ bool Uci::dispatch(const std::string& line) {
     if (command == "isready") {
         say("readyok");
     } else if (command == "stop") {
+        // The settings that came during the search reach the Game now.
         searcher_.stopAndWait();
+        applySettings();
     } else if (command == "ponderhit") {
         searcher_.ponderHit(game_.searcher().now());
     } else if (command == "uci") {
@@ -190,10 +193,16 @@ void Uci::identify() {
     say("option name OwnBook type check default false");
     say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
         std::to_string(MAX_MOVE_OVERHEAD_MS));
-    say("option name Search type combo default classic var classic var strong");
-    say("option name Hash type spin default " + std::to_string(SearchSettings::DEFAULT_HASH_MB) + " min 1 max " +
+    // Front ends offer pondering only to an engine that names the option.
+    say("option name Ponder type check default false");
+    // The defaults are what the command line chose, which the engine uses
+    // until a front end sets them.
+    say(std::string("option name Search type combo default ") +
+        (started_.kind == SearchKind::STRONG ? "strong" : "classic") + " var classic var strong");
+    say("option name Hash type spin default " + std::to_string(started_.settings.hashMb) + " min 1 max " +
         std::to_string(SearchSettings::MAX_HASH_MB));
-    say("option name Threads type spin default 1 min 1 max " + std::to_string(SearchSettings::MAX_THREADS));
+    say("option name Threads type spin default " + std::to_string(started_.settings.threads) + " min 1 max " +
+        std::to_string(SearchSettings::MAX_THREADS));
     say("option name Clear Hash type button");
     say("option name MultiPV type spin default 1 min 1 max " + std::to_string(SearchSettings::MAX_MULTI_PV));
     say("option name UCI_LimitStrength type check default false");
@@ -223,6 +232,8 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
     const std::string value = valueAt < count ? joined(words + valueAt + 1, count - valueAt - 1) : "";
     if (equalsIgnoringCase(name, "OwnBook")) {
         setCheck("OwnBook", value, ownBook);
+    } else if (equalsIgnoringCase(name, "Ponder")) {
+        setCheck("Ponder", value, ponder);
     } else if (equalsIgnoringCase(name, "Move Overhead")) {
         const std::optional<std::int64_t> ms = parseInt64(value);
         if (!ms || *ms < 0 || *ms > MAX_MOVE_OVERHEAD_MS) {
@@ -232,9 +243,11 @@ void Uci::setOption(const std::string_view* words, std::size_t count) {
             moveOverheadMs = static_cast<int>(*ms);
         }
     } else if (equalsIgnoringCase(name, "UCI_LimitStrength")) {
+        // Switching it resizes the strong search's hash.
         setCheck("UCI_LimitStrength", value, limitStrength);
+        applyWhenIdle();
     } else if (equalsIgnoringCase(name, "UCI_Elo")) {
-        setSpin("UCI_Elo", value, StrengthLevel::MIN_ELO, StrengthLevel::MAX_ELO, elo);
+        if (setSpin("UCI_Elo", value, StrengthLevel::MIN_ELO, StrengthLevel::MAX_ELO, elo)) applyWhenIdle();
     } else if (equalsIgnoringCase(name, "Search")) {
         if (equalsIgnoringCase(value, "classic")) {
             wanted_.kind = SearchKind::CLASSIC;
@@ -308,13 +321,17 @@ void Uci::applySettings() {
         game_.configureSearch(settings);
     }
     if (wanted_.kind != game_.searchKind()) game_.setSearchKind(wanted_.kind);
+    game_.limitStrength(limitStrength);
+    game_.setElo(elo);
     if (wanted_.clearHash) game_.searcher().clearHash();
     wanted_.clearHash = false;
 }
 
 // "position startpos|fen F [moves M...]". A refused FEN keeps the position
 // that was set before; a move that cannot be played keeps the moves before
-// it. Either is named in an info line.
+// it. Either is named in an info line, and the position counts as refused:
+// the front end's game is not the engine's, and no "go" searches until a
+// position is accepted.
 void Uci::setPosition(const std::string& line) {
     const std::vector<std::string_view> words = wordsOf(line);
     std::size_t i = 1;
@@ -326,20 +343,21 @@ void Uci::setPosition(const std::string& line) {
         while (i < words.size() && words[i] != "moves") ++i;
         fen = joined(words.data() + start, i - start);
         if (fen.empty()) {
-            say("info string position fen needs a FEN; the position is unchanged");
+            refuse("position fen needs a FEN", "the position is unchanged");
             return;
         }
     } else {
-        say("info string position needs startpos or fen; the position is unchanged");
+        refuse("position needs startpos or fen", "the position is unchanged");
         return;
     }
 
     std::string_view complaint;
     if (!game_.setPosition(fen, &complaint)) {
-        say("info string FEN refused (" + std::string(complaint) + "): " + fen + "; the position is unchanged");
+        refuse("FEN refused (" + std::string(complaint) + "): " + fen, "the position is unchanged");
         replay(fen_, moves_);
         return;
     }
+    refusal_.clear();
 
     fen_ = fen;
     fullmoveNumber_ = 1;
@@ -353,7 +371,7 @@ void Uci::setPosition(const std::string& line) {
     moves_.clear();
 
     if (i < words.size() && words[i] != "moves") {
-        say("info string position: '" + std::string(words[i]) + "' is not 'moves'; the rest is ignored");
+        refuse("position: '" + std::string(words[i]) + "' is not 'moves'", "the rest is ignored");
         return;
     }
     for (++i; i < words.size(); ++i) {
@@ -364,11 +382,16 @@ void Uci::setPosition(const std::string& line) {
             continue;
         }
         const char* why = played == Game::MoveInput::UNKNOWN ? "no such move in the position"
-                          : game_.board.undoCount >= UNDO_STACK_SIZE ? "the game is longer than the engine holds"
+                          : game_.board.undoCount >= MAX_GAME_PLIES ? "the game is longer than the engine holds"
                                                                      : "it leaves the king in check";
-        say("info string illegal move " + move + " (" + why + "); the position is the one before it");
+        refuse("illegal move " + move + " (" + why + ")", "the position is the one before it");
         return;
     }
+}
+
+void Uci::refuse(const std::string& why, std::string_view kept) {
+    say("info string " + why + "; " + std::string(kept));
+    refusal_ = why;
 }
 
 void Uci::replay(const std::string& fen, const std::vector<std::string>& moves) {
@@ -384,6 +407,8 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
     std::optional<std::int64_t> time[2], increment[2], movesToGo, moveTime, depth, nodes;
     bool infinite = false;
     bool ponder = false;
+    // A word that limits the clock, the depth or the nodes came, usable or not.
+    bool limitNamed = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view word = words[i];
         std::optional<std::int64_t>* target = nullptr;
@@ -395,6 +420,7 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
         if (word == "movetime") target = &moveTime;
         if (word == "depth") target = &depth;
         if (word == "nodes") target = &nodes;
+        if (target != nullptr) limitNamed = true;
         if (target != nullptr) {
             // The word after it is its value, a number or not.
             const std::optional<std::int64_t> value = i + 1 < count ? parseInt64(words[i + 1]) : std::nullopt;
@@ -438,8 +464,17 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
 
     SearchLimits& limits = go.limits;
     limits.keepUnfinishedBest = true;
-    if (depth && *depth >= 1) limits.depth = clampToInt(*depth, 1, INT32_MAX);
-    if (nodes && *nodes >= 1) limits.nodes = *nodes;
+    if (depth) {
+        if (*depth < 1) go.complaints.push_back("go: depth " + std::to_string(*depth) + " searches depth 1");
+        limits.depth = clampToInt(*depth, 1, INT32_MAX);
+    }
+    if (nodes) {
+        if (*nodes >= 1) {
+            limits.nodes = *nodes;
+        } else {
+            go.complaints.push_back("go: nodes takes 1 or more, not " + std::to_string(*nodes) + ", ignored");
+        }
+    }
 
     // The clock of the side to move; the only clock given stands for both.
     const int side = game_.board.sideToMove;
@@ -470,6 +505,14 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
         limits.hardLimitMs = clock.hardLimitMs();
         timed = true;
     }
+    // Limits were named but none can be used ("wtime abc", "nodes 0"): not
+    // a search without end, which the front end would wait on for ever, but
+    // the least one, as an empty clock gives.
+    if (limitNamed && !infinite && !ponder && !timed && limits.depth == 0 && limits.nodes == 0 &&
+        limits.mate == 0) {
+        go.complaints.push_back("go: no limit that can be used, searching depth 1");
+        limits.depth = 1;
+    }
     // No clock and no depth: deepen until the node limit, if any, or "stop".
     if (infinite || (!timed && limits.depth == 0)) limits.infinite = true;
     limits.ponder = ponder;
@@ -478,11 +521,25 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
 }
 
 void Uci::go(const std::string_view* words, std::size_t count) {
+    if (!refusal_.empty()) {
+        // No move of a position the front end's game does not have: none at
+        // all, once "stop" (or "ponderhit") lets an endless search answer.
+        say("info string no search: the last position was refused (" + refusal_ + ")");
+        const Go parsed = parseGo(words, count);
+        const bool hold = parsed.holdForStop;
+        const bool ponder = parsed.limits.ponder;
+        endless_ = hold;
+        searching_.store(true, std::memory_order_release);
+        searcher_.start([this, hold, ponder] {
+            if (hold) searcher_.holdUntilStopped(ponder);
+            searching_.store(false, std::memory_order_release);
+            say("bestmove 0000");
+        });
+        return;
+    }
     const Go parsed = parseGo(words, count);
     for (const std::string& complaint : parsed.complaints) say("info string " + complaint);
     game_.useBook = ownBook && fen_.empty();
-    game_.limitStrength(limitStrength);
-    game_.setElo(elo);
     const SearchLimits limits = parsed.limits;
     const bool hold = parsed.holdForStop;
     endless_ = hold || (limits.infinite && limits.nodes == 0);
@@ -498,9 +555,10 @@ void Uci::go(const std::string_view* words, std::size_t count) {
         for (const std::string& text : bookFaults) say("info string " + text);
         std::string answer = "bestmove " + (result.bestMove.isNone() ? std::string("0000") : result.bestMove.moveText());
         if (!result.bestMove.isNone() && !result.ponderMove.isNone()) answer += " ponder " + result.ponderMove.moveText();
-        say(answer);
-        // The last touch of the Game: from here on settings may reach it.
+        // The Game is no longer touched: from here on settings may reach it,
+        // before the front end hears the bestmove and sends the next ones.
         searching_.store(false, std::memory_order_release);
+        say(answer);
     });
 }
 

@@ -31,7 +31,7 @@ class Uci : private SearchReporter {
     static constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
     static constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
     // Room for "position" with every move the undo stack holds.
-    static constexpr std::size_t MAX_LINE_LENGTH = UNDO_STACK_SIZE * 6 + 4096;
+    static constexpr std::size_t MAX_LINE_LENGTH = MAX_GAME_PLIES * 6 + 4096;
 
     Uci(LineReader& reader, std::ostream& output, Game& game);
     ~Uci() override;
@@ -54,7 +54,12 @@ class Uci : private SearchReporter {
     static constexpr int MAX_MATE_MOVES = 100;
 
     bool ownBook = false;
-    // Limited strength; reaches the Game at the next "go".
+    // Whether the front end lets the engine ponder; it ponders on "go
+    // ponder" whatever this says, and the front end sends that only when it
+    // is on.
+    bool ponder = false;
+    // Limited strength; reaches the Game with the search's settings, so that
+    // a hash it resizes is resized before "readyok", not on the clock.
     bool limitStrength = false;
     int elo = StrengthLevel::DEFAULT_ELO;
     int moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
@@ -78,6 +83,9 @@ class Uci : private SearchReporter {
     void applyWhenIdle();
     void applySettings();
     void setPosition(const std::string& line);
+    // Names what was refused and what the position is now, and keeps the
+    // position refused until one is accepted.
+    void refuse(const std::string& why, std::string_view kept);
     void go(const std::string_view* words, std::size_t count);
     void showBoard();
     void showEvaluation();
@@ -98,6 +106,9 @@ class Uci : private SearchReporter {
     std::string fen_;
     int fullmoveNumber_ = 1;
     std::vector<std::string> moves_;
+    // What the last "position" had that could not be set up, or empty when
+    // it was accepted.
+    std::string refusal_;
     // The search under way ends only on "stop".
     bool endless_ = false;
     // The queue of input lines while the loop runs.
@@ -111,6 +122,9 @@ class Uci : private SearchReporter {
         bool clearHash = false;
     };
     WantedSearch wanted_;
+    // The search and its sizes at start-up (from the command line), which
+    // the option lines announce as the defaults.
+    WantedSearch started_;
     std::mutex outputMutex_;
     SearchThread searcher_;
 };

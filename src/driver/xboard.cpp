@@ -145,11 +145,17 @@ constexpr const char* BANNER[] = {
 };
 
 // The settings the front end may send ("memory", "cores", "option"), before
-// the features of the protocol itself.
-constexpr const char* OPTION_FEATURES =
-    "feature memory=1 smp=1 option=\"Book -check 1\" option=\"Search -combo *classic /// strong\" "
-    "option=\"MultiPV -spin 1 1 64\" option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 1500 1000 1850\" "
-    "option=\"EvalFile -file ";
+// the features of the protocol itself; the search in use (the command line's
+// choice, at start-up) is marked as the default, and the file option's
+// default is the built-in network's name.
+std::string optionFeatures(SearchKind kind) {
+    const bool strong = kind == SearchKind::STRONG;
+    return std::string("feature memory=1 smp=1 option=\"Book -check 1\" option=\"Search -combo ") +
+           (strong ? "classic /// *strong" : "*classic /// strong") +
+           "\" option=\"MultiPV -spin 1 1 64\" option=\"UCI_LimitStrength -check 0\" "
+           "option=\"UCI_Elo -spin 1500 1000 1850\" option=\"EvalFile -file " +
+           nnue::builtInNetworkName + '"';
+}
 static_assert(StrengthLevel::DEFAULT_ELO == 1500 && StrengthLevel::MIN_ELO == 1000 && StrengthLevel::MAX_ELO == 1850,
               "the UCI_Elo feature names the range of the levels");
 
@@ -319,8 +325,7 @@ bool XBoard::carryOut(int index, const std::string& line) {
         case Command::NOPOST: game_.post = false; break;
         case Command::SETBOARD: setupPosition(line); break;
         case Command::PROTOVER:
-            // The file option's default is the built-in network's name.
-            say(std::string(OPTION_FEATURES) + nnue::builtInNetworkName + '"');
+            say(optionFeatures(game_.searchKind()));
             say(FEATURES);
             break;
         case Command::PING: answerPing(line); break;

@@ -145,7 +145,7 @@ Game::MoveInput Game::playMoveText(std::string_view text) {
     const int found = rootMoveIndex(text);
     if (found < 0) return MoveInput::UNKNOWN;
     const Move move = board.moveStack[found];
-    if (!board.makeMove(move)) return MoveInput::ILLEGAL;
+    if (board.undoCount >= MAX_GAME_PLIES || !board.makeMove(move)) return MoveInput::ILLEGAL;
     afterMove();
     return MoveInput::PLAYED;
 }
@@ -232,7 +232,7 @@ Move Game::firstLegalMove() {
 }
 
 bool Game::playEngineMove(const Move& move) {
-    if (refused || move.isNone() || !board.makeMove(move)) return false;
+    if (refused || move.isNone() || board.undoCount >= MAX_GAME_PLIES || !board.makeMove(move)) return false;
     clock.countMove();
     afterMove();
     return true;

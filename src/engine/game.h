@@ -49,7 +49,8 @@ class Game {
     // predictions and the moves in the control are kept.
     bool setPosition(std::string_view fen, std::string_view* complaint = nullptr);
     // Plays a move in coordinate notation ("e2e4", "e7e8q"; four characters
-    // promote to a queen). Squares other than a-h and 1-8 make no move.
+    // promote to a queen). Squares other than a-h and 1-8 make no move; a
+    // game of MAX_GAME_PLIES takes no more (ILLEGAL).
     MoveInput playMoveText(std::string_view text);
     // The legal root move a text names, read as playMoveText reads it, into
     // move without playing it: PLAYED for a move that could be played.

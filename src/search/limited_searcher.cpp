@@ -72,7 +72,13 @@ SearchLimits LimitedSearcher::innerLimits(const SearchLimits& limits) const {
     const bool timed = !limits.infinite && !limits.ponder && limits.depth < 1 && limits.hardLimitMs != SearchLimits::NO_LIMIT;
     if (timed) {
         const std::int64_t ms = std::max<std::int64_t>(std::min(limits.budgetMs, limits.hardLimitMs / 2), 0);
-        inner.nodes = std::clamp(nodesPerMs_ * ms, std::int64_t{1}, inner.nodes);
+        if (nodesPerMs_ > 0) {
+            inner.nodes = std::clamp(nodesPerMs_ * ms, std::int64_t{1}, inner.nodes);
+        } else {
+            // No speed seen yet: the search stops at the time the budget allows.
+            inner.budgetMs = ms;
+            inner.hardLimitMs = std::max<std::int64_t>(ms, 1);
+        }
     }
     inner.multiPv = std::clamp(std::max(limits.multiPv, level_.lines), 1, MAX_LINES);
     return inner;
@@ -106,6 +112,9 @@ SearchResult LimitedSearcher::run(Board& board, const SearchLimits& limits, Sear
     collector_.outerLines = std::max(limits.multiPv, 1);
     collector_.count = 0;
     for (Line& line : collector_.lines) line = Line{};
+    // Every move starts from an empty hash and fresh heuristics, on the
+    // clock too, as the levels were measured (the limited hash is small).
+    inner_.newGame();
     SearchResult result = inner_.run(board, innerLimits(limits), &collector_);
     if (result.elapsedMs >= MEASURED_MS) nodesPerMs_ = std::max<std::int64_t>(result.nodes / result.elapsedMs, 1);
     if (result.bestMove.isNone()) return result;

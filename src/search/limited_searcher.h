@@ -19,12 +19,11 @@ namespace kestrova {
 // budget only ever ends a search sooner: on the clock it is cut to the nodes
 // that the time budget (at most half the hard limit) allows at the speed the
 // search last showed, for a search that counts nodes and not the clock.
+// Until a search has shown its speed, the time budget itself is the search's
+// clock instead, so that the first search gets its whole share.
 class LimitedSearcher : public Searcher {
    public:
     static constexpr int MAX_LINES = SearchSettings::MAX_MULTI_PV;
-    // The speed assumed before a search has shown its own, in nodes per
-    // millisecond: a slow machine's.
-    static constexpr std::int64_t FIRST_NODES_PER_MS = 100;
     // A search this long or longer measures the speed.
     static constexpr std::int64_t MEASURED_MS = 10;
 
@@ -79,7 +78,8 @@ class LimitedSearcher : public Searcher {
     Searcher& inner_;
     StrengthLevel level_ = strengthLevel(StrengthLevel::DEFAULT_ELO);
     std::uint64_t gameSeed_;
-    std::int64_t nodesPerMs_ = FIRST_NODES_PER_MS;
+    // Nodes per millisecond, 0 until a search has measured it.
+    std::int64_t nodesPerMs_ = 0;
     Collector collector_;
 };
 

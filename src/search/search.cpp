@@ -48,10 +48,10 @@ int Search::alphaBeta(int depth, int upper, int lower) {
     for (int i = b.firstMove[ply]; i < b.firstMove[ply + 1]; ++i) {
         pickNextMove(i);
         const Move move = b.moveStack[i];
-        if (!b.makeMove(move)) continue;
+        if (!b.makeMoveWithoutKey(move)) continue;
         foundLegal = true;
         const int x = -alphaBeta(depth - 1, -lower, -upper);
-        b.takeBack();
+        b.takeBackWithoutKey();
         if (aborted) return 0;
         if (x > lower) {
             int& history = historyTable[move.from][move.to];
@@ -94,9 +94,9 @@ int Search::quiesce(int upper, int lower) {
     for (int i = b.firstMove[ply]; i < b.firstMove[ply + 1]; ++i) {
         pickNextMove(i);
         const Move move = b.moveStack[i];
-        if (!b.makeMove(move)) continue;
+        if (!b.makeMoveWithoutKey(move)) continue;
         const int x = -quiesce(-lower, -upper);
-        b.takeBack();
+        b.takeBackWithoutKey();
         if (aborted) return 0;
         if (x > lower) {
             if (x >= upper) return upper;

@@ -15,7 +15,7 @@ constexpr int MAX_SEARCH_PLY = 63;
 // A node whose undo stack could not hold the deepest line below it (one
 // record per ply up to MAX_SEARCH_PLY) returns its static evaluation. The
 // limit sits at the top of the stack, so any game the stack holds is searched.
-constexpr int MAX_UNDO = UNDO_STACK_SIZE - MAX_PLIES;
+constexpr int MAX_UNDO = MAX_GAME_PLIES - MAX_PLIES;
 constexpr int PV_MOVE_BONUS = 1000000;
 constexpr std::int64_t NO_ABORT = INT64_MAX;
 constexpr std::int64_t ABORT_CHECK_NODES = 1024;
@@ -50,7 +50,8 @@ struct Search {
     std::int64_t nodeLimit = NO_ABORT;
     std::int64_t nextPollNode = ABORT_CHECK_NODES;
     const SearchSignals* signals = nullptr;
-    // A ponder search waiting for its ponderhit; then the clock starts.
+    // A ponder search waiting for its ponderhit; then its clock holds, from
+    // the search's start.
     bool pondering = false;
     std::int64_t deadline = NO_ABORT;
     std::int64_t budgetMs = 0;

@@ -39,7 +39,8 @@ struct SearchLimits {
     // cuts the last one short.
     bool fixedMoveTime = false;
     // As infinite until the ponderhit signal; from then on the budget and
-    // the hard limit count from that moment.
+    // the hard limit hold, counted from the start of the search, so that the
+    // time spent pondering on the move played counts.
     bool ponder = false;
     // When an iteration is cut short after a root move has scored better
     // than the last complete iteration's move, that root move is taken.

@@ -49,7 +49,8 @@ void Search::startClock(std::int64_t from) {
 }
 
 // The poll between two runs of ABORT_CHECK_NODES nodes. A stop signal or the
-// node limit ends the search; a ponderhit starts its clock.
+// node limit ends the search; a ponderhit starts its clock, counted from the
+// start of the search: the time spent pondering on the move played counts.
 void Search::pollLimits() {
     nextPollNode = std::min(nodeCount + ABORT_CHECK_NODES, nodeLimit);
     if (nodeCount >= nodeLimit) aborted = true;
@@ -59,7 +60,7 @@ void Search::pollLimits() {
             const std::int64_t hit = signals->ponderHitMs.load(std::memory_order_relaxed);
             if (hit != SearchSignals::NOT_YET) {
                 pondering = false;
-                startClock(hit);
+                startClock(startTime);
             }
         }
     }
@@ -119,6 +120,7 @@ SearchResult Search::think(Board& position, const SearchLimits& limits, SearchRe
     // hard limit holds for every iteration, the first included. An infinite
     // search has neither; a ponder search gets them at its ponderhit.
     const std::int64_t start = clock();
+    startTime = start;
 
     resetForSearch(position);
     applyLimits(limits);
@@ -246,6 +248,8 @@ void Search::takeInterruptedIteration(Board& position, SearchResult& result, boo
     if (result.depth == 0) {
         result.bestMove = underWay.isNone() ? firstLegalRootMove(position) : underWay;
         unfinishedTaken = !underWay.isNone();
+        // The reply of the line reported for it, if any.
+        if (unfinishedTaken && keepUnfinishedBest) result.ponderMove = pvLength[0] > 1 ? pvTable[0][1] : NO_MOVE;
     } else if (keepUnfinishedBest && !underWay.isNone() &&
                (underWay.from != result.bestMove.from || underWay.to != result.bestMove.to ||
                 underWay.promote != result.bestMove.promote)) {

@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "board/zobrist.h"
+#include "support/board_checks.h"
 #include "support/positions.h"
 
 namespace kestrova {
@@ -34,19 +35,56 @@ int keyFaults(Board& board, int depth) {
     return faults;
 }
 
+// Castling both ways, en passant, promotions with and without capture,
+// checks: every kind of move changes the key.
+const char* const everyKindOfMove[] = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+};
+
 TEST(PositionKey, KeptKeyEqualsTheKeyFromScratchOverPerftWalks) {
-    // Castling both ways, en passant, promotions with and without capture,
-    // checks: every kind of move changes the key.
-    const char* fens[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    };
-    for (const char* fen : fens) {
+    for (const char* fen : everyKindOfMove) {
         auto board = testing::makeBoard(fen);
         EXPECT_EQ(keyFaults(*board, 3), 0) << fen;
+    }
+}
+
+// Two plies deep on two Boards, one making and taking back with the key and
+// one without: both accept the same moves and reach the same positions;
+// without it the key stays the root's, and taking back leaves both keys as
+// they were.
+TEST(PositionKey, MakingWithoutTheKeyMakesTheSameMovesAndLeavesTheKey) {
+    for (const char* fen : everyKindOfMove) {
+        SCOPED_TRACE(fen);
+        auto keyed = testing::makeBoard(fen);
+        auto plain = testing::makeBoard(fen);
+        const std::uint64_t root = plain->key;
+        int moves = 0;
+        auto walk = [&](auto& self, int depth) -> void {
+            keyed->generateMoves();
+            plain->generateMoves();
+            const int ply = plain->searchPly;
+            for (int i = plain->firstMove[ply]; i < plain->firstMove[ply + 1]; ++i) {
+                const Move move = plain->moveStack[i];
+                const bool made = keyed->makeMove(move);
+                ASSERT_EQ(plain->makeMoveWithoutKey(move), made) << move.moveText();
+                ASSERT_TRUE(testing::BoardSnapshot(*plain).samePosition(testing::BoardSnapshot(*keyed)))
+                    << move.moveText();
+                ASSERT_EQ(plain->key, root);
+                if (!made) continue;
+                ++moves;
+                if (depth > 1) self(self, depth - 1);
+                keyed->takeBack();
+                plain->takeBackWithoutKey();
+                ASSERT_EQ(plain->key, root);
+                ASSERT_EQ(keyed->key, keyed->computeKey());
+            }
+        };
+        walk(walk, 2);
+        EXPECT_GT(moves, 0);
     }
 }
 

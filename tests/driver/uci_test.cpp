@@ -121,21 +121,39 @@ TEST(UciCommands, IdentifiesAndSetsTheBookAndOverhead) {
     EXPECT_EQ(hello[12], "uciok");
 }
 
-// The options reach the Game with the next "go", not before.
-TEST(UciCommands, StrengthOptionsReachTheGameAtGo) {
-    UciSession s(
-        "setoption name UCI_LimitStrength value true\n"
-        "setoption name UCI_Elo value 1234\n"
-        "isready\n");
-    EXPECT_FALSE(s.game->strengthLimited());
-    EXPECT_EQ(s.game->elo(), StrengthLevel::DEFAULT_ELO);
+// The strength options reach the Game before "readyok" (switching them
+// resizes the hash, which "go" once did on the clock), or, set during a
+// search, once it has ended.
+TEST(UciCommands, StrengthOptionsReachTheGameBeforeReadyok) {
+    constexpr std::size_t MB = 1024 * 1024;
+    struct Case {
+        const char* commands;
+        bool limited;
+        int elo;
+        std::size_t hashBytes;
+    };
+    const Case cases[] = {
+        {"setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1234", true, 1234, 16 * MB},
+        {"setoption name UCI_LimitStrength value true\nsetoption name UCI_LimitStrength value false", false,
+         StrengthLevel::DEFAULT_ELO, 64 * MB},
+        {"setoption name UCI_Elo value 999", false, StrengthLevel::DEFAULT_ELO, 64 * MB},
+        {"go infinite\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1700\nstop", true,
+         1700, 16 * MB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commands);
+        // The strong search with a 64 MB hash: the limited one takes 16 MB of it.
+        UciSession s("setoption name Search value strong\nsetoption name Hash value 64\nposition startpos\n" +
+                     std::string(c.commands) + "\nisready\n");
+        EXPECT_EQ(s.replies().back(), "readyok");
+        EXPECT_EQ(s.game->strengthLimited(), c.limited);
+        EXPECT_EQ(s.game->elo(), c.elo);
+        EXPECT_EQ(s.game->strongObject->table().bytes(), c.hashBytes);
+    }
     UciSession played(
         "setoption name UCI_LimitStrength value true\n"
-        "setoption name UCI_Elo value 1234\n"
         "go depth 2\n"
         "isready\n");
-    EXPECT_TRUE(played.game->strengthLimited());
-    EXPECT_EQ(played.game->elo(), 1234);
     EXPECT_EQ(linesBeginning(played.replies(), "bestmove").size(), 1u);
 }
 
@@ -278,6 +296,49 @@ TEST(UciCommands, PositionsAreSetUpOrTheLastValidOneStays) {
     }
 }
 
+// After a refused position the front end's game is not the engine's: "go"
+// names the refusal and answers "bestmove 0000" (an endless search once it
+// is stopped) until a position is accepted. It once searched the last valid
+// position and answered with a move the front end's game did not have.
+TEST(UciCommands, NoMoveForAPositionThatWasRefused) {
+    const std::string castled = "position startpos moves e2e4 e7e5 g1f3 g8f6 e1h1";
+    const std::string why = "info string no search: the last position was refused (";
+    struct Case {
+        std::string commands;
+        std::vector<std::string> said;  // the info strings after the position's own
+        bool searched;
+    };
+    const Case cases[] = {
+        {castled + "\ngo depth 3", {why + "illegal move e1h1 (no such move in the position))"}, false},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1\ngo depth 3",
+         {why + "FEN refused (each side needs exactly one king): 8/8/8/8/8/8/8/8 w - - 0 1)"}, false},
+        {"position startpos e2e4\ngo depth 3", {why + "position: 'e2e4' is not 'moves')"}, false},
+        {"position\ngo depth 3", {why + "position needs startpos or fen)"}, false},
+        {castled + "\ngo infinite\nstop", {why + "illegal move e1h1 (no such move in the position))"}, false},
+        {castled + "\ngo ponder\nponderhit", {why + "illegal move e1h1 (no such move in the position))"}, false},
+        {castled + "\nucinewgame\ngo depth 1", {why + "illegal move e1h1 (no such move in the position))"},
+         false},
+        // Searched again once a position is accepted.
+        {castled + "\nposition startpos moves e2e4\ngo depth 3", {}, true},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1\nposition fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ngo depth 3", {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commands);
+        UciSession s(c.commands + "\n");
+        const std::vector<std::string> replies = s.replies();
+        std::vector<std::string> said = linesBeginning(replies, "info string");
+        // The refusal itself is named when the position comes.
+        ASSERT_FALSE(said.empty());
+        said.erase(said.begin());
+        EXPECT_EQ(said, c.said);
+        const std::vector<std::string> answers = linesBeginning(replies, "bestmove");
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0] == "bestmove 0000", !c.searched) << answers[0];
+        EXPECT_EQ(linesBeginning(replies, "info depth").empty(), !c.searched);
+    }
+}
+
 TEST(UciCommands, AnyGameTheUndoStackHoldsIsSetUp) {
     // Knights out and back: every position of the game repeats the start.
     auto shuffles = [](int times) {
@@ -287,7 +348,7 @@ TEST(UciCommands, AnyGameTheUndoStackHoldsIsSetUp) {
     };
     // Too deep in the undo stack to search (the search evaluates such a
     // root), but it still names a move.
-    const int played = UNDO_STACK_SIZE - 40;
+    const int played = MAX_GAME_PLIES - 40;
     UciSession s("position startpos moves" + shuffles(played / 4) + "\nd\ngo depth 2\n");
     const std::vector<std::string> replies = s.replies();
     EXPECT_TRUE(linesBeginning(replies, "info string").empty());
@@ -299,9 +360,20 @@ TEST(UciCommands, AnyGameTheUndoStackHoldsIsSetUp) {
     ASSERT_EQ(answer.size(), 1u);
     EXPECT_NE(answer[0], "bestmove 0000");
 
-    // The stack full, one move more is refused, and said why.
-    UciSession full("position startpos moves" + shuffles(UNDO_STACK_SIZE / 4) + " g1f3\n");
-    EXPECT_EQ(full.game->board.undoCount, UNDO_STACK_SIZE);
+    // The longest game: every search still names a legal move (all three
+    // once answered "bestmove 0000"); one move more is refused, and said why.
+    const std::string longest = "position startpos moves" + shuffles(MAX_GAME_PLIES / 4);
+    for (const char* search : {"setoption name Search value classic", "setoption name Search value strong",
+                               "setoption name UCI_LimitStrength value true"}) {
+        SCOPED_TRACE(search);
+        UciSession full(std::string(search) + "\n" + longest + "\ngo depth 2\n");
+        EXPECT_EQ(full.game->board.undoCount, MAX_GAME_PLIES);
+        const std::vector<std::string> answer = linesBeginning(full.replies(), "bestmove");
+        ASSERT_EQ(answer.size(), 1u);
+        EXPECT_NE(answer[0], "bestmove 0000");
+    }
+    UciSession full(longest + " g1f3\n");
+    EXPECT_EQ(full.game->board.undoCount, MAX_GAME_PLIES);
     EXPECT_EQ(linesBeginning(full.replies(), "info string"),
               std::vector<std::string>{
                   "info string illegal move g1f3 (the game is longer than the engine holds); the position is the one "
@@ -349,9 +421,22 @@ TEST(UciCommands, GoLinesComeToTheseLimits) {
         {"infinite", WHITE, 0, NONE, 0, 0, true, false, true, 0},
         {"ponder wtime 1000 btime 1000", WHITE, 32, 160, 0, 0, false, true, true, 0},
         // Words it does not take are named and passed over.
-        {"depth x", WHITE, 0, NONE, 0, 0, true, false, false, 1},
         {"searchmoves e2e4 depth 3", WHITE, 0, NONE, 3, 0, false, false, false, 2},
-        {"wtime", WHITE, 0, NONE, 0, 0, true, false, false, 1},
+        {"nodes 5000 depth 3 movestogo x", WHITE, 0, NONE, 3, 5000, false, false, false, 1},
+        // A malformed or zero limit is named and taken as absent, a depth
+        // below 1 as depth 1; with no limit left to use the search is of
+        // depth 1, never one without end (which "depth 0" and "wtime abc"
+        // once were, waiting for a "stop" the front end never sends).
+        {"depth 0", WHITE, 0, NONE, 1, 0, false, false, false, 1},
+        {"depth -3 wtime 60000", WHITE, 1999, 9995, 1, 0, false, false, false, 1},
+        {"depth x", WHITE, 0, NONE, 1, 0, false, false, false, 2},
+        {"wtime abc", WHITE, 0, NONE, 1, 0, false, false, false, 2},
+        {"wtime", WHITE, 0, NONE, 1, 0, false, false, false, 2},
+        {"wtime abc btime 3000", WHITE, 99, 495, 0, 0, false, false, false, 1},
+        {"nodes 0", WHITE, 0, NONE, 1, 0, false, false, false, 2},
+        {"nodes -5 depth 4", WHITE, 0, NONE, 4, 0, false, false, false, 1},
+        {"winc 100", WHITE, 0, NONE, 1, 0, false, false, false, 1},
+        {"infinite nodes x", WHITE, 0, NONE, 0, 0, true, false, true, 1},
     };
     UciSession s("");
     for (const Case& c : cases) {

@@ -22,7 +22,7 @@ TEST(CommandLine, HelpGoesToStandardOutput) {
     const ProgramRun help = runWithArguments({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("usage: kestrova [bench", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: kestrova [[SEARCH] bench", 0), 0u) << help.out;
     for (const char* word : {"bench", "perft", "--version", "XBoard", "UCI"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
@@ -62,17 +62,21 @@ TEST(CommandLine, UnknownOrMalformedArgumentsSayWhatWasWrongThenTheUsage) {
         {{"perft", "0"}, "perft takes a depth from 1 to 20, not '0'"},
         {{"perft", "21"}, "perft takes a depth from 1 to 20, not '21'"},
         {{"perft", "3x"}, "perft takes a depth from 1 to 20, not '3x'"},
-        {{"--search"}, "a bad search option or value: '--search'"},
-        {{"--search", "weak"}, "a bad search option or value: 'weak'"},
-        {{"--search", "strong", "bench"}, "a bad search option or value: 'bench'"},
-        {{"--hash", "0"}, "a bad search option or value: '0'"},
-        {{"--hash", "4097"}, "a bad search option or value: '4097'"},
-        {{"--threads", "65"}, "a bad search option or value: '65'"},
-        {{"--threads", "2x"}, "a bad search option or value: '2x'"},
-        {{"--search", "strong", "--threads"}, "a bad search option or value: '--threads'"},
-        {{"bench", "--search"}, "bench takes --search classic|strong, --hash 1-4096 and --threads 1-64, not '--search'"},
-        {{"bench", "--search", "fast"}, "bench takes --search classic|strong, --hash 1-4096 and --threads 1-64, not 'fast'"},
-        {{"bench", "--threads", "0"}, "bench takes --search classic|strong, --hash 1-4096 and --threads 1-64, not '0'"},
+        // Each search option names what it takes (once "a bad search option
+        // or value: '0'", without the range).
+        {{"--search"}, "--search needs a value: classic or strong"},
+        {{"--search", "weak"}, "--search takes classic or strong, not 'weak'"},
+        {{"--hash", "0"}, "--hash takes 1 to 4096, not '0'"},
+        {{"--hash", "4097"}, "--hash takes 1 to 4096, not '4097'"},
+        {{"--threads", "65"}, "--threads takes 1 to 64, not '65'"},
+        {{"--threads", "2x"}, "--threads takes 1 to 64, not '2x'"},
+        {{"--search", "strong", "--threads"}, "--threads needs a value: 1 to 64"},
+        {{"--search", "strong", "perft", "3"}, "only bench takes search options, not 'perft'"},
+        {{"--hash", "8", "play"}, "only bench takes search options, not 'play'"},
+        {{"--hash", "0", "bench"}, "--hash takes 1 to 4096, not '0'"},
+        {{"bench", "--search"}, "--search needs a value: classic or strong"},
+        {{"bench", "--search", "fast"}, "--search takes classic or strong, not 'fast'"},
+        {{"bench", "--threads", "0"}, "--threads takes 1 to 64, not '0'"},
         {{"bench", "short", "4", "--search", "strong"}, "bench takes one depth at most, not '4'"},
     };
     for (const Case& c : cases) {
@@ -145,15 +149,22 @@ TEST(CommandLine, BenchAtAGivenDepth) {
     EXPECT_NE(run.out.find("\n" + total + " nodes "), std::string::npos) << run.out;
 }
 
+// The search options go before or after the bench's word, their values
+// without case (both once refused: "--search strong bench", "Strong").
 TEST(CommandLine, BenchOfTheStrongSearchHasItsOwnSignature) {
-    const ProgramRun run = runWithArguments({"bench", "--search", "strong", "short"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
     bench::BenchSearch strong;
     strong.kind = SearchKind::STRONG;
     const std::string total = std::to_string(bench::runBench(bench::STRONG_SHORT_DEPTH, nullptr, strong).totalNodes);
-    EXPECT_EQ(run.out.rfind("Depth " + std::to_string(bench::STRONG_SHORT_DEPTH) + ", ", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("\n" + total + " nodes "), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("\n850721 nodes "), std::string::npos) << run.out;
+    for (const Arguments& arguments : {Arguments{"bench", "--search", "strong", "short"},
+                                       Arguments{"--search", "strong", "bench", "short"},
+                                       Arguments{"--search", "Strong", "--hash", "16", "bench", "short"}}) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1] + " " + arguments[2]);
+        const ProgramRun run = runWithArguments(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("Depth " + std::to_string(bench::STRONG_SHORT_DEPTH) + ", ", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("\n" + total + " nodes "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\n850721 nodes "), std::string::npos) << run.out;
+    }
 }
 
 // The options start a protocol session: here UCI with the strong search and

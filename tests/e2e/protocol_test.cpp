@@ -17,6 +17,22 @@ TEST(Protocol, BannerThenSilentXboardThenFeatureLine) {
               BANNER + PROTOVER_REPLY);
 }
 
+// XBoard's engine settings show the search in use: the command line's
+// choice is the combo's default (it showed "classic" while the engine played
+// the strong search).
+TEST(Protocol, FeatureLineMarksTheSearchTheCommandLineChose) {
+    const std::string classic = "option=\"Search -combo *classic /// strong\"";
+    const std::string strong = "option=\"Search -combo classic /// *strong\"";
+    ASSERT_NE(OPTION_FEATURES.find(classic), std::string::npos);
+    std::string features = OPTION_FEATURES;
+    features.replace(features.find(classic), classic.size(), strong);
+    EngineProcess engine({"--search", "strong"});
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(engine.readLine());
+    ASSERT_TRUE(engine.send("xboard\nprotover 2"));
+    EXPECT_EQ(engine.readLine(), features);
+    EXPECT_EQ(engine.readLine(), FEATURES);
+}
+
 TEST(Protocol, EndOfInputEndsTheProgramLikeQuit) {
     EXPECT_EQ(runEngine(""), BANNER);
     // A last line without terminator is still carried out.

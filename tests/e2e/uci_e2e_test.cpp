@@ -11,6 +11,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "search/strength.h"
@@ -21,6 +23,7 @@ namespace kestrova::testing {
 namespace {
 
 struct UciEngine : EngineProcess {
+    explicit UciEngine(std::vector<std::string> arguments = {}) : EngineProcess(std::move(arguments)) {}
     // Asks for UCI and reads up to "uciok", banner included.
     std::vector<std::string> start() {
         EXPECT_TRUE(send("uci"));
@@ -28,34 +31,55 @@ struct UciEngine : EngineProcess {
     }
 };
 
+// The options with their defaults, the search and its sizes as the command
+// line chose them (announced as "classic", 16 and 1 whatever it chose), and
+// Ponder, without which front ends offer no pondering.
 TEST(UciSession, IdentifiesAfterTheBannerWithItsOptions) {
-    UciEngine engine;
-    const std::vector<std::string> expected = {
-        "",
-        "Kestrova",
-        "Version 0.6.1  Build 250809",
-        "Copyright (C) 2026 The Kestrova developers",
-        "All rights reserved.",
-        "",
-        "id name Kestrova 0.6.1",
-        "id author The Kestrova developers",
-        "option name OwnBook type check default false",
-        "option name Move Overhead type spin default 30 min 0 max 5000",
-        "option name Search type combo default classic var classic var strong",
-        "option name Hash type spin default 16 min 1 max 4096",
-        "option name Threads type spin default 1 min 1 max 64",
-        "option name Clear Hash type button",
-        "option name MultiPV type spin default 1 min 1 max 64",
-        "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 1500 min 1000 max " + std::to_string(StrengthLevel::MAX_ELO),
-        "option name EvalFile type string default " + std::string(nnue::builtInNetworkName),
-        "uciok",
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string search, hash, threads;
     };
-    EXPECT_EQ(engine.start(), expected);
-    ASSERT_TRUE(engine.send("quit"));
-    const auto status = engine.waitExit(5000);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const Case cases[] = {
+        {{}, "classic", "16", "1"},
+        {{"--search", "strong"}, "strong", "16", "1"},
+        {{"--hash", "64", "--threads", "4"}, "classic", "64", "4"},
+        {{"--search", "Strong", "--threads", "2", "--hash", "8"}, "strong", "8", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search + " " + c.hash + " " + c.threads);
+        UciEngine engine{c.arguments};
+        const std::vector<std::string> expected = {
+            "",
+            "Kestrova",
+            "Version 0.6.1  Build 250809",
+            "Copyright (C) 2026 The Kestrova developers",
+            "All rights reserved.",
+            "",
+            "id name Kestrova 0.6.1",
+            "id author The Kestrova developers",
+            "option name OwnBook type check default false",
+            "option name Move Overhead type spin default 30 min 0 max 5000",
+            "option name Ponder type check default false",
+            "option name Search type combo default " + c.search + " var classic var strong",
+            "option name Hash type spin default " + c.hash + " min 1 max 4096",
+            "option name Threads type spin default " + c.threads + " min 1 max 64",
+            "option name Clear Hash type button",
+            "option name MultiPV type spin default 1 min 1 max 64",
+            "option name UCI_LimitStrength type check default false",
+            "option name UCI_Elo type spin default 1500 min 1000 max " + std::to_string(StrengthLevel::MAX_ELO),
+            "option name EvalFile type string default " + std::string(nnue::builtInNetworkName),
+            "uciok",
+        };
+        EXPECT_EQ(engine.start(), expected);
+        // Ponder is taken, and checked as any check option.
+        ASSERT_TRUE(engine.send("setoption name Ponder value true\nsetoption name Ponder value maybe\nisready"));
+        EXPECT_EQ(engine.readUntil("readyok"),
+                  (std::vector<std::string>{"info string Ponder takes true or false, not 'maybe'", "readyok"}));
+        ASSERT_TRUE(engine.send("quit"));
+        const auto status = engine.waitExit(5000);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
 }
 
 TEST(UciSession, IsreadyAndStopAnswerAtOnceDuringAnInfiniteSearch) {
@@ -205,22 +229,27 @@ TEST(UciSession, APositionIsSearchedAlikeWhateverCameBefore) {
     }
 }
 
-// The bestmove is the first move of the last line posted, whichever search
-// plays: also when a node limit cuts an iteration short after a new root
-// move took the lead, and when limited strength plays another line than the
-// best.
-TEST(UciSession, BestmoveIsTheFirstMoveOfTheLastLinePosted) {
+// The bestmove is the first move of the last line posted, and its ponder
+// move the line's second, whichever search plays: also when a node limit cuts
+// an iteration short after a new root move took the lead, when limited
+// strength plays another line than the best, and on a clock so short that
+// only the first depth fits (which a limited search once cut short, leaving
+// no line at all). The strong search once took the reply from an iteration
+// cut short while posting the last complete one's line ("go nodes 5371":
+// "pv b1c3 a7a5", "bestmove b1c3 ponder d7d5").
+TEST(UciSession, BestmoveAndPonderAreTheLastLinePostedsFirstMoves) {
     struct Case {
         std::string setup;
         std::string position;
-        int nodes;
+        std::string go;
     };
     std::vector<Case> cases;
     for (int i = 0; i < 4; ++i) {
         const std::string position =
             i == 0 ? std::string("position startpos") : "position fen " + std::string(bench::benchPositions[i].fen);
-        for (int nodes : {20000, 150000, 300000}) cases.push_back({"", position, nodes});
+        for (int nodes : {20000, 150000, 300000}) cases.push_back({"", position, "go nodes " + std::to_string(nodes)});
     }
+    const std::string strong = "setoption name Search value strong";
     // Openings where the strong search's cut-short iteration had a new leader.
     const std::pair<const char*, int> strongCuts[] = {
         {"r1bqkbnr/pp1np1pp/2p2p2/2Pp4/Q7/5N2/PP1PPPPP/RNB1KB1R w KQkq - 0 5", 123457},
@@ -229,23 +258,31 @@ TEST(UciSession, BestmoveIsTheFirstMoveOfTheLastLinePosted) {
         {"r1bqkbnr/pppp2pp/2n2p2/4p3/8/P3P1PP/1PPP1P2/RNBQKBNR w KQkq - 0 5", 33333},
     };
     for (const auto& [fen, nodes] : strongCuts) {
-        cases.push_back({"setoption name Search value strong", std::string("position fen ") + fen, nodes});
+        cases.push_back({strong, std::string("position fen ") + fen, "go nodes " + std::to_string(nodes)});
     }
+    for (int nodes = 1; nodes < 12000; nodes += nodes < 100 ? 33 : 1337) {
+        cases.push_back({strong, "position startpos", "go nodes " + std::to_string(nodes)});
+    }
+    cases.push_back({strong, "position startpos", "go nodes 5371"});
+    cases.push_back({strong, "position startpos moves e2e4 e7e5", "go movetime 100"});
     for (int elo : {1000, 1500, 1850}) {
+        const std::string limited =
+            "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " + std::to_string(elo);
         for (const char* moves : {"e2e4 c7c5 g1f3", "d2d4 d7d5 c2c4", "e2e4 e7e5 g1f3 b8c6 f1b5"}) {
-            cases.push_back({"setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " +
-                                 std::to_string(elo),
-                             std::string("position startpos moves ") + moves, 1000000});
+            cases.push_back({limited, std::string("position startpos moves ") + moves, "go nodes 1000000"});
+            for (const char* clock : {"go movetime 100", "go wtime 100 btime 100", "go wtime 31 btime 31"}) {
+                cases.push_back({limited, std::string("position startpos moves ") + moves, clock});
+            }
         }
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setup + ", " + c.position + ", go nodes " + std::to_string(c.nodes));
+        SCOPED_TRACE(c.setup + ", " + c.position + ", " + c.go);
         UciEngine engine;
         engine.start();
         if (!c.setup.empty()) {
             ASSERT_TRUE(engine.send(c.setup));
         }
-        ASSERT_TRUE(engine.send(c.position + "\ngo nodes " + std::to_string(c.nodes)));
+        ASSERT_TRUE(engine.send(c.position + "\n" + c.go));
         std::string lastLine;
         std::vector<std::string> lines = engine.readUntil("bestmove");
         ASSERT_FALSE(lines.empty());
@@ -253,26 +290,42 @@ TEST(UciSession, BestmoveIsTheFirstMoveOfTheLastLinePosted) {
             if (line.find(" pv ") != std::string::npos) lastLine = line;
         }
         ASSERT_FALSE(lastLine.empty());
-        const std::string move = lines.back().substr(9, lines.back().find(' ', 9) - 9);
-        const std::string pvFirst = lastLine.substr(lastLine.find(" pv ") + 4, move.size());
-        EXPECT_EQ(move, pvFirst) << lastLine;
+        std::istringstream pv(lastLine.substr(lastLine.find(" pv ") + 4));
+        std::string first, second;
+        pv >> first >> second;
+        const std::string expected = "bestmove " + first + (second.empty() ? "" : " ponder " + second);
+        EXPECT_EQ(lines.back(), expected) << lastLine;
     }
 }
 
+// After "ponderhit" the move's budget and hard limit hold from the start of
+// the search: the time spent pondering on the move played counts. Pondered
+// past the hard limit (about a sixth of the clock here), the answer comes at
+// once; it once took the whole budget again, about 300 ms.
 TEST(UciSession, PonderhitTurnsPonderingIntoATimedSearch) {
-    UciEngine engine;
-    engine.start();
-    ASSERT_TRUE(engine.send("position startpos moves e2e4 e7e5"));
-    ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
-    ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
-    // Pondering holds the answer; after ponderhit the budget (about a
-    // thirtieth of the clock) runs from then.
-    std::vector<std::string> lines;
-    EXPECT_LT(engine.timeReply("ponderhit", "bestmove", &lines), 3000 / 3 * SLOWDOWN);
-    // "stop" while pondering: a bestmove the front end discards.
-    ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
-    ASSERT_FALSE(engine.readUntil("info depth 2 ").empty());
-    EXPECT_LT(engine.timeReply("stop", "bestmove"), 50 * SLOWDOWN);
+    for (const char* search : {"classic", "strong"}) {
+        SCOPED_TRACE(search);
+        UciEngine engine;
+        engine.start();
+        ASSERT_TRUE(engine.send(std::string("setoption name Search value ") + search));
+        ASSERT_TRUE(engine.send("position startpos moves e2e4 e7e5"));
+        ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
+        ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
+        // Pondering holds the answer; the ponderhit soon after gets the rest
+        // of the budget (about a thirtieth of the clock).
+        std::vector<std::string> lines;
+        EXPECT_LT(engine.timeReply("ponderhit", "bestmove", &lines), 3000 / 3 * SLOWDOWN);
+        ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
+        ASSERT_FALSE(engine.readUntil("info depth 3 ").empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_LT(engine.timeReply("ponderhit", "bestmove", &lines), 50 * SLOWDOWN);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back(), "bestmove 0000");
+        // "stop" while pondering: a bestmove the front end discards.
+        ASSERT_TRUE(engine.send("go ponder wtime 3000 btime 3000"));
+        ASSERT_FALSE(engine.readUntil("info depth 2 ").empty());
+        EXPECT_LT(engine.timeReply("stop", "bestmove"), 50 * SLOWDOWN);
+    }
 }
 
 // Each position of the bench: UCI's "go depth" and XBoard's "sd" post the

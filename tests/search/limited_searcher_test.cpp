@@ -168,8 +168,9 @@ TEST_F(LimitedSearcherTest, WrappedSearchKeepsTheClockWithinTheBudget) {
 }
 
 // On the clock the budget is cut to what the time budget, at most half the
-// hard limit, allows at the speed last seen, the first search assuming a slow
-// machine's.
+// hard limit, allows at the speed last seen. Before any speed is seen the
+// search gets the level's whole budget and that time as its clock (a guess
+// once gave the first search of a game a sixth of its budget at 1850).
 TEST_F(LimitedSearcherTest, TimedBudgetFitsTheTimeBudget) {
     setPosition(INITIAL);
     inner.script = {{"e2e4", 0}};
@@ -178,21 +179,34 @@ TEST_F(LimitedSearcherTest, TimedBudgetFitsTheTimeBudget) {
     SearchLimits timed;
     timed.budgetMs = 70;
     timed.hardLimitMs = 100;
-    ASSERT_LT(LimitedSearcher::FIRST_NODES_PER_MS * 50, budget);
     SearchLimits shortBudget = timed;
     shortBudget.budgetMs = 20;
-    EXPECT_EQ(limited.innerLimits(shortBudget).nodes, LimitedSearcher::FIRST_NODES_PER_MS * 20);
-    EXPECT_EQ(limited.innerLimits(timed).nodes, LimitedSearcher::FIRST_NODES_PER_MS * 50);
-    // A search too short to measure leaves the speed as it was.
+    SearchLimits noTime = timed;
+    noTime.budgetMs = 0;
+    struct Expected {
+        const SearchLimits& limits;
+        std::int64_t nodes, budgetMs, hardLimitMs;
+    };
+    auto check = [&](const std::vector<Expected>& cases, const std::string& when) {
+        for (const Expected& e : cases) {
+            SCOPED_TRACE(when + ", budget " + std::to_string(e.limits.budgetMs));
+            const SearchLimits inner = limited.innerLimits(e.limits);
+            EXPECT_EQ(inner.nodes, e.nodes);
+            EXPECT_EQ(inner.budgetMs, e.budgetMs);
+            EXPECT_EQ(inner.hardLimitMs, e.hardLimitMs);
+        }
+    };
+    check({{timed, budget, 50, 50}, {shortBudget, budget, 20, 20}, {noTime, budget, 0, 1}}, "no speed seen");
+    // A search too short to measure leaves the speed unknown.
     inner.nodes = 50;
     inner.elapsedMs = LimitedSearcher::MEASURED_MS - 1;
     limited.run(*board, timed, nullptr);
-    EXPECT_EQ(limited.innerLimits(timed).nodes, LimitedSearcher::FIRST_NODES_PER_MS * 50);
-    // 10 nodes a millisecond: 500 nodes in 50 ms.
+    check({{timed, budget, 50, 50}}, "a search too short to measure");
+    // 10 nodes a millisecond: 500 nodes in 50 ms, the clock as given.
     inner.nodes = 10 * LimitedSearcher::MEASURED_MS;
     inner.elapsedMs = LimitedSearcher::MEASURED_MS;
     limited.run(*board, timed, nullptr);
-    EXPECT_EQ(limited.innerLimits(timed).nodes, 500);
+    check({{timed, 500, 70, 100}, {shortBudget, 200, 20, 100}, {noTime, 1, 0, 100}}, "10 nodes a millisecond");
     // A fast search gets the level's whole budget; one without a clock always does.
     inner.nodes = budget * 100;
     limited.run(*board, timed, nullptr);
@@ -245,9 +259,10 @@ TEST_F(LimitedSearcherTest, OneSeedOneChoiceAndANewGameDrawsAnother) {
     EXPECT_EQ(seen.size(), 4u);
 
     limited.setSeed(99);
+    const int newGames = inner.newGames;
     limited.newGame();
     EXPECT_NE(limited.seed(), 99u);
-    EXPECT_EQ(inner.newGames, 1);
+    EXPECT_EQ(inner.newGames, newGames + 1);
     const std::uint64_t drawn = limited.seed();
     limited.setSeed(99);
     limited.newGame();

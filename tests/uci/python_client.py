@@ -55,7 +55,7 @@ def main():
     if names != ["id name Kestrova 0.6.1"]:
         raise RuntimeError("id lines: %r" % hello)
     options = [line for line in hello if line.startswith("option ")]
-    wanted = ("OwnBook", "Move Overhead", "Search", "Hash", "Threads", "Clear Hash", "MultiPV",
+    wanted = ("OwnBook", "Move Overhead", "Ponder", "Search", "Hash", "Threads", "Clear Hash", "MultiPV",
               "UCI_LimitStrength", "UCI_Elo", "EvalFile")
     if [line.split(" type ")[0][len("option name "):] for line in options] != list(wanted):
         raise RuntimeError("options: %r" % options)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "nnue/network_store.h"
 #include "search/clock.h"
@@ -101,20 +102,37 @@ void StrongSearcher::poll() {
         if (signals->stop.load(std::memory_order_relaxed)) stop_.store(true, std::memory_order_relaxed);
         if (pondering_) {
             const std::int64_t hit = signals->ponderHitMs.load(std::memory_order_relaxed);
+            // The time spent pondering on the move played counts: the clock
+            // runs from the start of the search.
             if (hit != SearchSignals::NOT_YET) {
                 pondering_ = false;
                 timed_ = true;
-                startClock(hit);
+                startClock(startMs_);
             }
         }
     }
+    // Only a stop signal cuts the first depth short: it takes a moment, and
+    // without it there is no line to post and no move chosen by the search.
     const std::int64_t nodes = totalNodes();
-    if (limits_.nodes > 0 && nodes >= limits_.nodes) stop_.store(true, std::memory_order_relaxed);
-    if (timed_ && clock() >= abortMs_) stop_.store(true, std::memory_order_relaxed);
+    const bool pastFirst = firstDepthDone_.load(std::memory_order_relaxed);
+    if (limits_.nodes > 0 && nodes >= limits_.nodes && pastFirst) stop_.store(true, std::memory_order_relaxed);
+    if (timed_ && pastFirst && clock() >= abortMs_) stop_.store(true, std::memory_order_relaxed);
     if (limits_.trackProgress) {
         progress_.nodes.store(nodes, std::memory_order_relaxed);
         progress_.totalMoves.store(workers_[0]->rootCount(), std::memory_order_relaxed);
     }
+}
+
+void StrongSearcher::pollNodes() {
+    if (limits_.nodes <= 0 || totalNodes() < limits_.nodes) return;
+    // The limit is reached before the main worker has finished its first
+    // depth: this helper waits for it, so that the nodes it would search
+    // meanwhile neither count against the limit nor take the main worker's
+    // processor.
+    while (!firstDepthDone_.load(std::memory_order_relaxed) && !stop_.load(std::memory_order_relaxed)) {
+        std::this_thread::yield();
+    }
+    stop_.store(true, std::memory_order_relaxed);
 }
 
 void StrongSearcher::reportLines(Worker& main, int depth, int lines, Bound bound, int boundLine) {
@@ -161,6 +179,8 @@ void StrongSearcher::reportUnfinished(Worker& main, int depth) {
 
 bool StrongSearcher::iterationDone(Worker& main, int depth) {
     reportLines(main, depth, lines_, Bound::EXACT, -1);
+    firstDepthDone_.store(true, std::memory_order_relaxed);
+    if (limits_.nodes > 0 && totalNodes() >= limits_.nodes) return true;
     if (limits_.trackProgress) progress_.depth.store(depth, std::memory_order_relaxed);
     const int score = main.rootMove(0).score;
     const int mateDistance = MATE_SCORE - std::abs(score);  // plies
@@ -179,6 +199,12 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
     network_ = nnue::currentNetwork();
     startMs_ = clock();
     stop_.store(false, std::memory_order_relaxed);
+    firstDepthDone_.store(false, std::memory_order_relaxed);
+    // Under a node limit all the threads together overshoot it by a
+    // thirty-second at most.
+    const std::int64_t threads = std::max<std::int64_t>(1, static_cast<std::int64_t>(workers_.size()));
+    pollStep_ = limits.nodes > 0 ? std::clamp<std::int64_t>(limits.nodes / (32 * threads), 1, strong::POLL_NODES)
+                                 : strong::POLL_NODES;
     pondering_ = limits.ponder;
     timed_ = false;
     softEndMs_ = INT64_MAX;
@@ -201,8 +227,10 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
     progress_.currentMove.store(-1, std::memory_order_relaxed);
 
     // A search of a fixed size starts from nothing, so that it gives the same
-    // result whatever was searched before.
-    if (fixed) newGame();
+    // result whatever was searched before. On a clock, whose reading makes
+    // the result vary anyway, the hash is kept: emptying a large one would
+    // spend the clock's time (a 4 GB hash takes tens of milliseconds).
+    if (fixed && !timed_) newGame();
     table_.newSearch();
     for (auto& worker : workers_) {
         worker->prepare(board, limits, *network_);
@@ -234,16 +262,17 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
         done_.wait(lock, [&] { return running_ == 0; });
     }
 
+    // The move and the reply are those of the last line posted: the last
+    // complete iteration's, or the line of an iteration cut short whose move
+    // has beaten it, which is posted now.
     const strong::RootMove& best = main.rootMove(0);
-    if (main.completedDepth() == 0 || limits.keepUnfinishedBest || main.lastBest.isNone()) {
+    const bool unfinished = limits.keepUnfinishedBest && main.completedDepth() > 0 &&
+                            best.score != -strong::INFINITE_SCORE && best.pvLength > 0 &&
+                            !sameMove(best.move, main.lastBest);
+    if (main.completedDepth() == 0 || main.lastBest.isNone() || unfinished) {
         result.bestMove = best.move;
         result.ponderMove = best.pvLength > 1 ? best.pv[1] : NO_MOVE;
         result.score = best.score == -strong::INFINITE_SCORE ? main.lastScore : best.score;
-        // The move of an iteration cut short, which has beaten the last
-        // complete one's: its line is told first, so that the last line
-        // posted always begins with the move played.
-        const bool unfinished = main.completedDepth() > 0 && best.score != -strong::INFINITE_SCORE &&
-                                best.pvLength > 0 && !sameMove(best.move, main.lastBest);
         if (unfinished) reportUnfinished(main, main.completedDepth() + 1);
     } else {
         result.bestMove = main.lastBest;

@@ -47,6 +47,8 @@ class StrongSearcher final : public Searcher {
 
     // The main worker's poll: the signals, the clock, the node limit.
     void poll();
+    // A helper's poll: the node limit, which counts every thread's nodes.
+    void pollNodes();
     // After a complete iteration of the main worker: reports its lines and
     // says whether the search is done.
     bool iterationDone(strong::Worker& main, int depth);
@@ -76,6 +78,12 @@ class StrongSearcher final : public Searcher {
     bool pondering_ = false;
     bool timed_ = false;
     int lines_ = 1;
+    // Nodes each worker searches between two polls.
+    std::int64_t pollStep_ = strong::POLL_NODES;
+    // The main worker has finished its first depth: neither the node limit
+    // nor the clock cuts that one short, so that every search has a line to
+    // post and play.
+    std::atomic<bool> firstDepthDone_{false};
     SearchProgress progress_;
 
     // The parked helpers: each runs the search of every new generation.

@@ -93,7 +93,7 @@ void Worker::prepare(const Board& root, const SearchLimits& limits, const nnue::
     copyPosition(b, root);
     accumulators_.reset(network, b);
     nodes_.store(0, std::memory_order_relaxed);
-    nextPoll_ = POLL_NODES;
+    nextPoll_ = owner_.pollStep_;
     completedDepth_ = 0;
     lastBest = NO_MOVE;
     lastPonder = NO_MOVE;
@@ -130,8 +130,12 @@ void Worker::countNode() {
     const std::int64_t n = nodes_.load(std::memory_order_relaxed) + 1;
     nodes_.store(n, std::memory_order_relaxed);
     if (n >= nextPoll_) {
-        nextPoll_ = n + POLL_NODES;
-        if (index_ == 0) owner_.poll();
+        nextPoll_ = n + owner_.pollStep_;
+        if (index_ == 0) {
+            owner_.poll();
+        } else {
+            owner_.pollNodes();
+        }
     }
 }
 

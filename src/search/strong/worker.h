@@ -22,7 +22,8 @@ constexpr int INFINITE_SCORE = 32000;
 constexpr int MAX_PLY = MAX_PLIES - 2;
 constexpr int MAX_ITERATIONS = MAX_PLY - 2;
 constexpr int MAX_ROOT_MOVES = 256;
-// Nodes between two polls of the limits by the main thread.
+// Nodes between two polls of the limits by the main thread; under a node
+// limit every thread polls, more often the smaller the limit.
 constexpr std::int64_t POLL_NODES = 1024;
 // The quiet moves of a node whose history a cut-off lowers.
 constexpr int MAX_QUIETS = 64;

@@ -241,6 +241,71 @@ TEST_F(StrongSearchTest, DepthAndNodeLimitsStopAtTheHardLimit) {
     EXPECT_EQ(full.depth, 5);
 }
 
+// A fixed depth or node count on a clock keeps what the hash holds: emptying
+// a large hash would spend the clock's time. Without a clock the search
+// starts from an empty hash, so that its result never varies.
+TEST_F(StrongSearchTest, FixedLimitsOnAClockKeepTheHash) {
+    auto searched = testing::makeBoard("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    auto next = testing::makeBoard("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
+    struct Case {
+        int depth;
+        std::int64_t nodes;
+        std::int64_t hardLimitMs;
+        bool kept;
+    };
+    const Case cases[] = {
+        {1, 0, 60000, true},
+        {0, 100, 60000, true},
+        {1, 0, SearchLimits::NO_LIMIT, false},
+        {0, 100, SearchLimits::NO_LIMIT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("depth " + std::to_string(c.depth) + ", nodes " + std::to_string(c.nodes) + ", hard limit " +
+                     std::to_string(c.hardLimitMs));
+        // The position after the move found: the root itself is not stored.
+        ASSERT_TRUE(searched->makeMove(toDepth(*searched, 6).bestMove));
+        const std::uint64_t key = searched->key;
+        searched->takeBack();
+        strong::TableHit hit;
+        ASSERT_TRUE(strong->table().probe(key, 0, hit));
+        SearchLimits limits;
+        limits.depth = c.depth;
+        limits.nodes = c.nodes;
+        limits.budgetMs = 30000;
+        limits.hardLimitMs = c.hardLimitMs;
+        EXPECT_FALSE(strong->run(*next, limits, nullptr).bestMove.isNone());
+        EXPECT_EQ(strong->table().probe(key, 0, hit), c.kept);
+    }
+}
+
+// A node limit counts the nodes of every thread and is kept within a
+// thirty-second (once each only counted its main thread's nodes every 1,024
+// of them: "nodes 1" searched 978 nodes to depth 5). It never cuts the first
+// depth short: even "nodes 1" has a line to post and a move from it.
+TEST_F(StrongSearchTest, NodeLimitsHoldForAllThreadsAfterTheFirstDepth) {
+    auto board = testing::makeBoard("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
+    struct Case {
+        int threads;
+        std::int64_t nodes;
+    };
+    const Case cases[] = {{1, 1}, {1, 300}, {1, 5000}, {1, 100000}, {4, 200000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, nodes " + std::to_string(c.nodes));
+        strong->configure(SearchSettings{16, c.threads, 1});
+        SearchLimits limits;
+        limits.nodes = c.nodes;
+        Lines lines;
+        const SearchResult result = strong->run(*board, limits, &lines);
+        ASSERT_FALSE(lines.infos.empty());
+        EXPECT_GE(result.depth, 1);
+        EXPECT_EQ(result.bestMove.moveText(), lines.firstMoves.back());
+        EXPECT_LE(result.nodes, std::max(lines.infos[0].nodes, c.nodes + c.nodes / 32 + c.threads));
+        if (lines.infos[0].nodes < c.nodes) {
+            EXPECT_GE(result.nodes, c.nodes);
+        }
+    }
+}
+
 TEST_F(StrongSearchTest, FourThreadsStopWithinMillisecondsAndAgain) {
     strong->configure(SearchSettings{8, 4, 1});
     auto board = testing::makeBoard("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
