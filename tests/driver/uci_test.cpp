@@ -116,9 +116,9 @@ TEST(UciCommands, IdentifiesAndSetsTheBookAndOverhead) {
     EXPECT_TRUE(s.uci->ownBook);
     EXPECT_EQ(s.uci->moveOverheadMs, 250);
     const std::vector<std::string> hello = linesOf(s.out.str());
-    ASSERT_GE(hello.size(), 13u);
+    ASSERT_GE(hello.size(), 14u);
     EXPECT_EQ(hello[0], "id name Kestrova 0.6.1");
-    EXPECT_EQ(hello[12], "uciok");
+    EXPECT_EQ(hello[13], "uciok");
 }
 
 // The strength options reach the Game before "readyok" (switching them

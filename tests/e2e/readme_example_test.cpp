@@ -299,13 +299,24 @@ std::vector<std::vector<std::string>> commandExamples() {
 TEST(ReadmeExample, EveryCommandLineOfThePagesRuns) {
     const std::vector<std::vector<std::string>> commands = commandExamples();
     ASSERT_GE(commands.size(), 8u);
-    for (const std::vector<std::string>& arguments : commands) {
+    for (std::vector<std::string> arguments : commands) {
         std::string shown;
         for (const std::string& a : arguments) shown += a + " ";
         SCOPED_TRACE(shown);
+        // The pages' datagen runs for an hour: the same words, but two games
+        // of two threads into a file of the test's own.
+        if (arguments.front() == "datagen") {
+            for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
+                if (arguments[i] == "--games" || arguments[i] == "--threads") arguments[i + 1] = "2";
+                if (arguments[i] == "--out") arguments[i + 1] = ::testing::TempDir() + "/readme_datagen.txt";
+            }
+        }
         const ProgramRun run = runWithArguments(arguments, 600000);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        // datagen's progress goes to standard error.
+        if (arguments.front() != "datagen") {
+            EXPECT_EQ(run.err, "");
+        }
         if (arguments == std::vector<std::string>{"--version"}) {
             EXPECT_EQ(run.out, "Kestrova 0.6.1\n");
         }
