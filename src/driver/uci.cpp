@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "board/fen.h"
 #include "driver/input_queue.h"
@@ -468,7 +469,7 @@ void Uci::go(const std::string_view* words, std::size_t count) {
     const bool hold = parsed.holdForStop;
     endless_ = hold || (limits.infinite && limits.nodes == 0);
     searching_.store(true, std::memory_order_release);
-    searcher_.start([this, limits, hold] {
+    auto job = [this, limits, hold] {
         std::vector<std::string> bookFaults;
         SearchResult result = game_.searchPosition(
             limits, *this, [&bookFaults](std::string_view line) { bookFaults.push_back(bookFaultText(line)); });
@@ -482,7 +483,44 @@ void Uci::go(const std::string_view* words, std::size_t count) {
         say(answer);
         // The last touch of the Game: from here on settings may reach it.
         searching_.store(false, std::memory_order_release);
-    });
+    };
+    if constexpr (SearchThread::CONCURRENT) {
+        searcher_.start(std::move(job));
+    } else {
+        // The search runs here, to its end; the lines its polls read are
+        // taken meanwhile as the loop would take them.
+        searcher_.start([this, job = std::move(job)] {
+            if (input_ != nullptr) {
+                input_->hold([this](LineReader::Result kind, const std::string& line) {
+                    return whileSearching(kind, line);
+                });
+            }
+            job();
+            if (input_ != nullptr) input_->release();
+        });
+    }
+}
+
+// What the loop does with a line while a search runs: a command that needs
+// the Game waits for the search (and ends it if only a stop would), "quit"
+// ends it and the loop; the rest is carried out at once, settings waiting
+// for the search's end as they do with a search thread.
+bool Uci::whileSearching(LineReader::Result kind, const std::string& line) {
+    if (kind != LineReader::Result::LINE) return true;
+    const std::vector<std::string_view> words = wordsOf(line);
+    if (words.empty()) return true;
+    const std::string_view command = words[0];
+    if (command == "quit") {
+        game_.signals.stop = true;
+        return true;
+    }
+    if (command == "ucinewgame" || command == "position" || command == "go" || command == "d" ||
+        command == "eval") {
+        if (endless_) game_.signals.stop = true;
+        return true;
+    }
+    dispatch(line);
+    return false;
 }
 
 void Uci::iterationFinished(const IterationInfo& info) {

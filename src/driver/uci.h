@@ -85,6 +85,9 @@ class Uci : private SearchReporter {
     // Lets the search under way end, or stops it when it is endless; false
     // when "quit" came while it waited.
     bool finishSearch();
+    // Without a search thread: a line read while the search runs, taken as
+    // the loop takes it then; whether it stays queued for the loop.
+    bool whileSearching(LineReader::Result kind, const std::string& line);
     // Writes one line and flushes it; from either thread.
     void say(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "search/poll_hook.h"
 #include "search/search.h"
 
 namespace kestrova {
@@ -52,6 +53,7 @@ void Search::startClock(std::int64_t from) {
 // node limit ends the search; a ponderhit starts its clock.
 void Search::pollLimits() {
     nextPollNode = std::min(nodeCount + ABORT_CHECK_NODES, nodeLimit);
+    runSearchPollHook();
     if (nodeCount >= nodeLimit) aborted = true;
     if (signals != nullptr) {
         if (signals->stop.load(std::memory_order_relaxed)) aborted = true;

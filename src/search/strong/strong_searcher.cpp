@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "search/clock.h"
+#include "search/poll_hook.h"
 
 namespace kestrova {
 
@@ -95,6 +96,7 @@ void StrongSearcher::startClock(std::int64_t from) {
 }
 
 void StrongSearcher::poll() {
+    runSearchPollHook();
     const SearchSignals* signals = limits_.signals;
     if (signals != nullptr) {
         if (signals->stop.load(std::memory_order_relaxed)) stop_.store(true, std::memory_order_relaxed);
