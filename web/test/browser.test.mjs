@@ -1,0 +1,251 @@
+// The built page in Debian's headless Chromium, driven through the DevTools
+// protocol: a short game against the engine, moves by click and by drag, the
+// analysis's lines appearing and stopping, a strength level, the engine's
+// bench in the worker, and screenshots. Nothing is fetched but the page
+// itself from a server on 127.0.0.1.
+import assert from "node:assert/strict"
+import {execFileSync} from "node:child_process"
+import {existsSync, mkdirSync, mkdtempSync, rmSync} from "node:fs"
+import {tmpdir} from "node:os"
+import {join} from "node:path"
+import {after, before, test} from "node:test"
+import {fileURLToPath} from "node:url"
+import {Chess} from "chess.js"
+import puppeteer from "puppeteer-core"
+import {DIST, serve} from "../scripts/serve.mjs"
+
+const chromium = process.env.CHROMIUM ?? "/usr/bin/chromium"
+const haveChromium = existsSync(chromium)
+if (!haveChromium && process.env.CI === "true") {
+    throw new Error(`${chromium} not found: CI must run the browser test (tools/install-deps.sh test installs it)`)
+}
+const skip = !haveChromium && `${chromium} not found (apt-get install chromium): the browser test is skipped`
+if (skip) console.log(`# ${skip}`)
+
+const shots = process.env.SCREENSHOT_DIR ?? fileURLToPath(new URL("../test-output/", import.meta.url))
+const MOVE_MS = 1000
+// The reply's allowance past the move time: the worker's messages and the
+// page's bookkeeping.
+const SLACK_MS = 400
+
+let browser, page, server, url, profile
+const requests = []
+const sent = []
+
+before(async () => {
+    if (skip) return
+    ;({server, url} = await serve(DIST, 0))
+    profile = mkdtempSync(join(tmpdir(), "kestrova-chromium-"))
+    browser = await puppeteer.launch({
+        executablePath: chromium,
+        headless: true,
+        userDataDir: profile,
+        args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync"],
+    })
+    page = await browser.newPage()
+    page.on("request", request => requests.push(request.url()))
+    page.on("pageerror", error => { throw error })
+    await page.exposeFunction("recordSent", line => sent.push(line))
+    // Every line the page sends the engine.
+    await page.evaluateOnNewDocument(() => {
+        const post = Worker.prototype.postMessage
+        Worker.prototype.postMessage = function (message, ...rest) {
+            if (typeof message === "string") window.recordSent(message)
+            return post.call(this, message, ...rest)
+        }
+    })
+    await page.setViewport({width: 1280, height: 860})
+})
+
+after(async () => {
+    await browser?.close()
+    server?.close()
+    if (profile) rmSync(profile, {recursive: true, force: true})
+})
+
+const fen = () => page.$eval("#fen", element => element.value)
+const history = () => page.$$eval("#moves li span", spans => spans.map(span => span.textContent))
+const dataset = () => page.evaluate(() => ({...document.body.dataset}))
+
+// The centre of a square on the screen, with the board either way up.
+async function squareCentre(square) {
+    const box = await (await page.$(`#board [data-square="${square}"]`)).boundingBox()
+    return {x: box.x + box.width / 2, y: box.y + box.height / 2}
+}
+
+async function clickMove(from, to) {
+    for (const square of [from, to]) {
+        const {x, y} = await squareCentre(square)
+        await page.mouse.click(x, y)
+    }
+}
+
+async function dragMove(from, to) {
+    const a = await squareCentre(from), b = await squareCentre(to)
+    await page.mouse.move(a.x, a.y)
+    await page.mouse.down()
+    await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, {steps: 4})
+    await page.mouse.move(b.x, b.y, {steps: 4})
+    await page.mouse.up()
+}
+
+// The game in the move list, replayed by the rules: every move legal.
+function replay(moves) {
+    const game = new Chess()
+    for (const san of moves) {
+        assert.doesNotThrow(() => game.move(san), `${san} is not legal after ${game.history().join(" ")}`)
+    }
+    return game
+}
+
+async function select(id, value) {
+    await page.select(`#${id}`, value)
+}
+
+test("the page loads from a local server, with nothing fetched from anywhere else", {skip}, async () => {
+    const started = Date.now()
+    await page.goto(url)
+    await page.waitForSelector("body[data-ready=true]", {timeout: 30000})
+    const loadMs = Date.now() - started
+    const {engineReadyMs} = await dataset()
+    console.log(`# page load to engine ready: ${loadMs} ms (the worker's start to readyok: ${engineReadyMs} ms)`)
+    assert.equal(await page.$eval("#status", element => element.textContent), "Your move (White).")
+    const strengths = await page.$$eval("#strength option", options => options.map(option => option.value))
+    assert.ok(strengths.length > 2 && strengths[0] === "full", `strength levels: ${strengths}`)
+    for (const address of requests) assert.ok(address.startsWith(url) || address.startsWith("data:"), address)
+})
+
+test("a short game: the engine's replies are legal and come within the move time", {skip}, async () => {
+    await select("time", `move:${MOVE_MS}`)
+    await select("colour", "w")
+    await page.click("#new-game")
+    // The knights' moves first, whatever the engine answers; by click and by
+    // drag in turn.
+    const preferred = ["g1f3", "b1c3", "f3g1", "c3b1", "g1f3", "b1c3"]
+    for (let index = 0; index < 4; index++) {
+        const before = await history()
+        assert.equal(before.length, index * 2)
+        const legal = new Chess(await fen()).moves({verbose: true}).filter(move => !move.promotion)
+        const move = legal.find(move => preferred.includes(move.from + move.to)) ?? legal[0]
+        await (index % 2 === 0 ? clickMove : dragMove)(move.from, move.to)
+        await page.waitForFunction(count => document.querySelectorAll("#moves li span").length === count,
+            {timeout: MOVE_MS * 3 + 5000}, before.length + 2)
+        const {lastReplyMs, engineError} = await dataset()
+        assert.equal(engineError, undefined, `the engine answered ${engineError}`)
+        assert.ok(Number(lastReplyMs) <= MOVE_MS + SLACK_MS, `the reply took ${lastReplyMs} ms`)
+        assert.equal((await history())[index * 2], move.san)
+    }
+    const moves = await history()
+    const game = replay(moves)
+    assert.equal(await fen(), game.fen())
+    assert.ok((await page.$eval("#pgn", element => element.value)).includes(game.pgn().split("\n").at(-1)))
+    // An illegal try is refused: the board and the list stay as they were.
+    await clickMove("e2", "e5")
+    assert.deepEqual(await history(), moves)
+    assert.ok(sent.includes("setoption name Search value strong"))
+    await page.screenshot({path: join(shots, "game.png")})
+})
+
+test("take back and resignation", {skip}, async () => {
+    const moves = await history()
+    await page.click("#take-back")
+    assert.deepEqual(await history(), moves.slice(0, -2))
+    await page.click("#resign")
+    assert.match(await page.$eval("#result", element => element.textContent), /You resigned: Black wins\./)
+    assert.match(await page.$eval("#pgn", element => element.value), /\[Result "0-1"\]/)
+})
+
+test("analysis: lines with depth, score and SAN appear, follow the position and stop", {skip}, async () => {
+    await page.click("label:has(input[value=analyse])")
+    await select("multipv", "3")
+    await page.waitForFunction(() => document.querySelectorAll("#lines li").length === 3, {timeout: 10000})
+    const game = new Chess(await fen())
+    const lines = await page.$$eval("#lines li", items => items.map(item => ({
+        score: item.querySelector(".score").textContent,
+        depth: item.querySelector(".depth").textContent,
+        pv: item.querySelector(".pv").textContent,
+    })))
+    for (const line of lines) {
+        assert.match(line.depth, /^d\d+$/)
+        assert.match(line.score, /^([+−]?\d+\.\d\d|#-?\d+)$/)
+        const first = line.pv.replace(/^\d+(\.|…)/, "").split(" ")[0]
+        assert.doesNotThrow(() => new Chess(game.fen()).move(first), `${first} in ${line.pv}`)
+    }
+    assert.equal(new Set(lines.map(line => line.pv.split(" ")[0])).size, 3, "three different first moves")
+
+    // A move on the board: the old search stops and the new position's lines come.
+    const move = game.moves({verbose: true}).find(move => move.piece === "p" && !move.promotion)
+    await clickMove(move.from, move.to)
+    game.move(move)
+    assert.equal(await fen(), game.fen())
+    // Black's lines now: "N…" where N is the move number.
+    await page.waitForFunction(prefix => {
+        const pv = document.querySelector("#lines li .pv")
+        return pv !== null && pv.textContent.startsWith(prefix)
+    }, {timeout: 10000}, `${game.moveNumber()}…`)
+    const deeper = Number((await dataset()).analysisUpdates)
+    await page.waitForFunction(count => Number(document.body.dataset.analysisUpdates) > count, {timeout: 10000}, deeper)
+
+    await page.click("#analysis-toggle")
+    await page.waitForSelector("body[data-engine=idle]", {timeout: 2000})
+    const stopped = Number((await dataset()).analysisUpdates)
+    await new Promise(resolve => setTimeout(resolve, 1000))
+    assert.equal(Number((await dataset()).analysisUpdates), stopped, "lines still came after the stop")
+    assert.equal(await page.$$eval("#lines li", items => items.length), 3, "the last lines stay in view")
+    const goes = sent.filter(line => line.startsWith("go"))
+    assert.equal(goes.filter(line => line === "go infinite").length >= 2, true)
+    await page.screenshot({path: join(shots, "analysis.png")})
+})
+
+test("a strength level: the engine plays at the rating chosen", {skip}, async () => {
+    await page.click("label:has(input[value=play])")
+    const level = await page.$eval("#strength option:nth-child(2)", option => option.value)
+    await select("strength", level)
+    await page.click("#new-game")
+    const from = sent.length
+    await clickMove("d2", "d4")
+    await page.waitForFunction(() => document.querySelectorAll("#moves li span").length === 2, {timeout: 10000})
+    replay(await history())
+    const since = sent.slice(from)
+    const go = since.findIndex(line => line.startsWith("go "))
+    assert.ok(go >= 0)
+    assert.ok(since.slice(0, go).includes("setoption name UCI_LimitStrength value true"), since.join("\n"))
+    assert.ok(since.slice(0, go).includes(`setoption name UCI_Elo value ${level}`), since.join("\n"))
+})
+
+test("screenshots: desktop and phone", {skip}, async () => {
+    await page.setViewport({width: 1280, height: 860})
+    await page.screenshot({path: join(shots, "desktop.png")})
+    await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2})
+    await new Promise(resolve => setTimeout(resolve, 300))
+    const width = await page.evaluate(() => document.documentElement.scrollWidth)
+    assert.ok(width <= 390, `the phone layout is ${width} px wide`)
+    await page.screenshot({path: join(shots, "phone.png"), fullPage: true})
+    await page.setViewport({width: 1280, height: 860})
+})
+
+test("the engine's bench in the worker, node for node the native build's", {skip}, async () => {
+    const output = await page.evaluate(() => new Promise((resolve, reject) => {
+        const worker = new Worker("engine-worker.js")
+        const lines = []
+        worker.onmessage = event => {
+            if (typeof event.data === "string") lines.push(event.data)
+            else if (event.data.ended !== undefined) { worker.terminate(); resolve(lines) }
+            else if (event.data.error) reject(new Error(event.data.error))
+        }
+        worker.postMessage({arguments: ["bench", "--search", "strong"]})
+    }))
+    const summary = output.at(-1)
+    const match = /^(\d+) nodes (\d+) nps$/.exec(summary)
+    assert.ok(match, summary)
+    console.log(`# wasm in Chromium, bench --search strong: ${summary}`)
+    const native = fileURLToPath(new URL("../../build/kestrova", import.meta.url))
+    if (existsSync(native)) {
+        const nativeSummary = execFileSync(native, ["bench", "--search", "strong"], {encoding: "utf8"}).trim().split("\n").at(-1)
+        console.log(`# native build/kestrova bench --search strong: ${nativeSummary}`)
+        assert.equal(match[1], nativeSummary.split(" ")[0], "the wasm and the native search differ")
+    }
+})
+
+mkdirSync(shots, {recursive: true})
