@@ -380,6 +380,9 @@ function showLines() {
 function analyse() {
     engine.cancel()
     enableInput()
+    const over = positionResult(state.game)
+    $("result").hidden = over === null
+    if (over) $("result").textContent = over.text
     if (!state.analysing) {
         setEngineState(false)
         setStatus("Analysis stopped.")
@@ -387,9 +390,9 @@ function analyse() {
     }
     state.lines = []
     showLines()
-    if (state.game.isGameOver()) {
+    if (over) {
         setEngineState(false)
-        setStatus(positionResult(state.game)?.text ?? "The game is over.")
+        setStatus(over.text)
         return
     }
     const fen = state.game.fen()
@@ -484,12 +487,31 @@ function resign() {
     endGame({text: `You resigned: ${winner} wins.`, pgn: winner === "White" ? "1-0" : "0-1"})
 }
 
+// Analysis from a FEN typed or pasted into the position's field.
+function setFen() {
+    let game
+    try {
+        game = new Chess($("fen").value.trim())
+    } catch (error) {
+        setStatus(`Not a position: ${error.message}`)
+        return
+    }
+    engine.cancel()
+    state.game = game
+    state.startFen = game.fen()
+    board.setPosition(game.fen(), false)
+    showPosition()
+    analyse()
+}
+
 function setMode(mode) {
     if (mode === state.mode) return
     engine.cancel()
     state.mode = mode
     $("play-settings").hidden = mode !== "play"
     $("analysis").hidden = mode !== "analyse"
+    $("set-fen").hidden = mode !== "analyse"
+    $("fen").readOnly = mode !== "analyse"
     document.body.dataset.mode = mode
     if (mode === "analyse") {
         // The game so far becomes the position to analyse.
@@ -529,6 +551,9 @@ $("flip").addEventListener("click", () => {
     showClocks()
 })
 $("resign").addEventListener("click", resign)
+$("set-fen").addEventListener("click", setFen)
+$("fen").addEventListener("keydown", event => event.key === "Enter" && state.mode === "analyse" && setFen())
+$("fen").readOnly = true
 $("analysis-toggle").addEventListener("click", () => setAnalysing(!state.analysing))
 $("multipv").addEventListener("change", () => state.mode === "analyse" && analyse())
 for (const radio of document.querySelectorAll("input[name=mode]")) {

@@ -81,6 +81,17 @@ async function clickMove(from, to) {
     }
 }
 
+// A click move by the user alone (analysis): the move list grows by one.
+async function userMove(from, to) {
+    const count = (await history()).length
+    await clickMove(from, to)
+    await page.waitForFunction(n => document.querySelectorAll("#moves li span").length === n, {timeout: 5000}, count + 1)
+    await settle()
+}
+
+// The board takes no input while its pieces move.
+const settle = () => new Promise(resolve => setTimeout(resolve, 350))
+
 async function dragMove(from, to) {
     const a = await squareCentre(from), b = await squareCentre(to)
     await page.mouse.move(a.x, a.y)
@@ -131,6 +142,7 @@ test("a short game: the engine's replies are legal and come within the move time
         await (index % 2 === 0 ? clickMove : dragMove)(move.from, move.to)
         await page.waitForFunction(count => document.querySelectorAll("#moves li span").length === count,
             {timeout: MOVE_MS * 3 + 5000}, before.length + 2)
+        await settle()
         const {lastReplyMs, engineError} = await dataset()
         assert.equal(engineError, undefined, `the engine answered ${engineError}`)
         assert.ok(Number(lastReplyMs) <= MOVE_MS + SLACK_MS, `the reply took ${lastReplyMs} ms`)
@@ -176,7 +188,7 @@ test("analysis: lines with depth, score and SAN appear, follow the position and 
 
     // A move on the board: the old search stops and the new position's lines come.
     const move = game.moves({verbose: true}).find(move => move.piece === "p" && !move.promotion)
-    await clickMove(move.from, move.to)
+    await userMove(move.from, move.to)
     game.move(move)
     assert.equal(await fen(), game.fen())
     // Black's lines now: "N…" where N is the move number.
@@ -196,6 +208,47 @@ test("analysis: lines with depth, score and SAN appear, follow the position and 
     const goes = sent.filter(line => line.startsWith("go"))
     assert.equal(goes.filter(line => line === "go infinite").length >= 2, true)
     await page.screenshot({path: join(shots, "analysis.png")})
+})
+
+test("positions from a FEN: the promotion choice, and each end of a game announced", {skip}, async () => {
+    const result = () => page.$eval("#result", element => element.hidden ? "" : element.textContent)
+    async function fromFen(text) {
+        await page.$eval("#fen", (element, value) => { element.value = value }, text)
+        await page.click("#set-fen")
+        assert.equal(await fen(), text)
+        assert.equal(await result(), "")
+    }
+
+    await fromFen("k7/4P3/8/8/8/8/8/K7 w - - 0 1")
+    await clickMove("e7", "e8")
+    await page.waitForSelector('.promotion-dialog-button-group[data-piece="wn"]', {timeout: 5000})
+    await page.click('.promotion-dialog-button-group[data-piece="wn"]')
+    await page.waitForFunction(() => document.querySelector("#moves li span")?.textContent === "e8=N")
+    assert.equal(await fen(), "k3N3/8/8/8/8/8/8/K7 b - - 0 1")
+
+    const ends = [
+        ["7k/5Q2/6K1/8/8/8/8/8 w - - 0 1", "f7", "g7", "Checkmate: White wins."],
+        ["7k/5Q2/5K2/8/8/8/8/8 w - - 0 1", "f7", "g6", "Stalemate: a draw."],
+        ["k7/8/8/8/8/8/1r6/KB6 w - - 0 1", "a1", "b2", "Draw: neither side can mate."],
+        ["7k/8/8/8/8/8/8/K6R w - - 99 80", "a1", "b1", "Draw by the fifty-move rule."],
+    ]
+    for (const [position, from, to, announced] of ends) {
+        await fromFen(position)
+        await userMove(from, to)
+        await page.waitForFunction(() => !document.querySelector("#result").hidden, {timeout: 5000})
+        assert.equal(await result(), announced, position)
+    }
+
+    // The knights out and back twice: the start position a third time.
+    await page.click("#new-game")
+    await settle()
+    const shuffle = [["g1", "f3"], ["g8", "f6"], ["f3", "g1"], ["f6", "g8"]]
+    for (const [from, to] of [...shuffle, ...shuffle]) {
+        assert.equal(await result(), "")
+        await userMove(from, to)
+    }
+    assert.equal(await result(), "Draw by threefold repetition.")
+    assert.deepEqual(await history(), ["Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1", "Ng8"])
 })
 
 test("a strength level: the engine plays at the rating chosen", {skip}, async () => {
