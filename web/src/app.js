@@ -23,6 +23,7 @@ const state = {
     result: null,          // {text, pgn} once the game is over
     analysing: false,
     lines: [],
+    inputMove: null,       // the user's move, until the board has finished it
     engineName: "Kestrova",
 }
 
@@ -195,12 +196,21 @@ function onMoveInput(event) {
                 })
                 return true
             }
-            // After the board has put the piece down.
-            setTimeout(() => playMove(candidates[0]))
+            // Played once the board has put the piece down (moveInputFinished).
+            state.inputMove = candidates[0]
             return true
         }
         case INPUT_EVENT_TYPE.moveInputCanceled:
             board.removeLegalMovesMarkers()
+            break
+        case INPUT_EVENT_TYPE.moveInputFinished:
+            if (state.inputMove) {
+                const move = state.inputMove
+                state.inputMove = null
+                // Out of the board's own handling of the input, which the
+                // move's consequences (input enabled anew) would disturb.
+                setTimeout(() => playMove(move))
+            }
             break
     }
 }
@@ -369,7 +379,13 @@ function showLines() {
         depth.textContent = `d${line.depth}`
         const pv = document.createElement("span")
         pv.className = "pv"
-        pv.textContent = line.san
+        // Each move kept whole on a line ("O-O" too).
+        for (const [index, text] of line.san.split(" ").entries()) {
+            const move = document.createElement("span")
+            move.className = "move"
+            move.textContent = text
+            pv.append(...(index > 0 ? [" ", move] : [move]))
+        }
         item.append(score, depth, pv)
         list.append(item)
     }

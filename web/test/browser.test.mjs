@@ -46,6 +46,7 @@ before(async () => {
     page = await browser.newPage()
     page.on("request", request => requests.push(request.url()))
     page.on("pageerror", error => { throw error })
+    page.on("console", m => process.env.DEBUG_PAGE && console.log("console:", m.text()))
     await page.exposeFunction("recordSent", line => sent.push(line))
     // Every line the page sends the engine.
     await page.evaluateOnNewDocument(() => {
@@ -70,7 +71,7 @@ const dataset = () => page.evaluate(() => ({...document.body.dataset}))
 
 // The centre of a square on the screen, with the board either way up.
 async function squareCentre(square) {
-    const box = await (await page.$(`#board [data-square="${square}"]`)).boundingBox()
+    const box = await (await page.waitForSelector(`#board [data-square="${square}"]`, {visible: true})).boundingBox()
     return {x: box.x + box.width / 2, y: box.y + box.height / 2}
 }
 
@@ -85,7 +86,12 @@ async function clickMove(from, to) {
 async function userMove(from, to) {
     const count = (await history()).length
     await clickMove(from, to)
-    await page.waitForFunction(n => document.querySelectorAll("#moves li span").length === n, {timeout: 5000}, count + 1)
+    try {
+        await page.waitForFunction(n => document.querySelectorAll("#moves li span").length === n, {timeout: 5000}, count + 1)
+    } catch (error) {
+        await page.screenshot({path: join(shots, "failed-move.png")})
+        throw new Error(`${from}-${to} was not played (${await page.$eval("#status", e => e.textContent)}): ${error.message}`)
+    }
     await settle()
 }
 
@@ -131,6 +137,7 @@ test("a short game: the engine's replies are legal and come within the move time
     await select("time", `move:${MOVE_MS}`)
     await select("colour", "w")
     await page.click("#new-game")
+    await settle()
     // The knights' moves first, whatever the engine answers; by click and by
     // drag in turn.
     const preferred = ["g1f3", "b1c3", "f3g1", "c3b1", "g1f3", "b1c3"]
@@ -199,6 +206,7 @@ test("analysis: lines with depth, score and SAN appear, follow the position and 
     const deeper = Number((await dataset()).analysisUpdates)
     await page.waitForFunction(count => Number(document.body.dataset.analysisUpdates) > count, {timeout: 10000}, deeper)
 
+    await page.screenshot({path: join(shots, "analysis.png")})
     await page.click("#analysis-toggle")
     await page.waitForSelector("body[data-engine=idle]", {timeout: 2000})
     const stopped = Number((await dataset()).analysisUpdates)
@@ -206,8 +214,7 @@ test("analysis: lines with depth, score and SAN appear, follow the position and 
     assert.equal(Number((await dataset()).analysisUpdates), stopped, "lines still came after the stop")
     assert.equal(await page.$$eval("#lines li", items => items.length), 3, "the last lines stay in view")
     const goes = sent.filter(line => line.startsWith("go"))
-    assert.equal(goes.filter(line => line === "go infinite").length >= 2, true)
-    await page.screenshot({path: join(shots, "analysis.png")})
+    assert.ok(goes.filter(line => line === "go infinite").length >= 2)
 })
 
 test("positions from a FEN: the promotion choice, and each end of a game announced", {skip}, async () => {
@@ -267,15 +274,56 @@ test("a strength level: the engine plays at the rating chosen", {skip}, async ()
     assert.ok(since.slice(0, go).includes(`setoption name UCI_Elo value ${level}`), since.join("\n"))
 })
 
-test("screenshots: desktop and phone", {skip}, async () => {
-    await page.setViewport({width: 1280, height: 860})
+test("a clock: both sides' times go to the engine, the side to move's runs, the increment is added", {skip}, async () => {
+    await select("time", "clock:180:2")
+    await select("colour", "w")
+    await page.click("#new-game")
+    await settle()
+    const clock = id => page.$eval(`#${id}`, element => ({
+        hidden: element.hidden, time: element.querySelector(".clock-time").textContent,
+        running: element.classList.contains("running"),
+    }))
+    await new Promise(resolve => setTimeout(resolve, 1200))
+    const mine = await clock("clock-bottom")
+    assert.equal(mine.hidden, false)
+    assert.ok(mine.running)
+    assert.match(mine.time, /^2:5[0-9]$/)
+    assert.deepEqual(await clock("clock-top"), {hidden: false, time: "3:00", running: false})
+    const from = sent.length
+    await clickMove("e2", "e4")
+    await page.waitForFunction(() => document.querySelectorAll("#moves li span").length === 2, {timeout: 20000})
+    const go = sent.slice(from).find(line => line.startsWith("go "))
+    const times = /^go wtime (\d+) btime (\d+) winc 2000 binc 2000$/.exec(go)
+    assert.ok(times, go)
+    // White spent more than 1.2 s of its 180 and gained 2.
+    assert.ok(Number(times[1]) > 179500 && Number(times[1]) <= 180800, go)
+    assert.ok(Number(times[2]) > 179000 && Number(times[2]) <= 180000, go)
+    replay(await history())
+    await select("time", `move:${MOVE_MS}`)
+})
+
+test("screenshots: an opening analysed, on a desktop and on a phone", {skip}, async () => {
+    await page.click("label:has(input[value=analyse])")
+    await select("multipv", "3")
+    await page.click("#new-game")
+    await settle()
+    for (const [from, to] of [["e2", "e4"], ["e7", "e5"], ["g1", "f3"], ["b8", "c6"], ["f1", "b5"], ["a7", "a6"]]) {
+        await userMove(from, to)
+    }
+    assert.deepEqual(await history(), ["e4", "e5", "Nf3", "Nc6", "Bb5", "a6"])
+    await page.waitForFunction(() => {
+        const depths = [...document.querySelectorAll("#lines .depth")].map(depth => Number(depth.textContent.slice(1)))
+        return depths.length === 3 && depths.every(depth => depth >= 14)
+    }, {timeout: 30000})
     await page.screenshot({path: join(shots, "desktop.png")})
-    await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2})
-    await new Promise(resolve => setTimeout(resolve, 300))
+    // The phone's width, the same page (a change to touch would reload it).
+    await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2})
+    await settle()
     const width = await page.evaluate(() => document.documentElement.scrollWidth)
     assert.ok(width <= 390, `the phone layout is ${width} px wide`)
     await page.screenshot({path: join(shots, "phone.png"), fullPage: true})
     await page.setViewport({width: 1280, height: 860})
+    await page.click("#analysis-toggle")
 })
 
 test("the engine's bench in the worker, node for node the native build's", {skip}, async () => {
