@@ -222,6 +222,7 @@ test("positions from a FEN: the promotion choice, and each end of a game announc
     async function fromFen(text) {
         await page.$eval("#fen", (element, value) => { element.value = value }, text)
         await page.click("#set-fen")
+        await settle()
         assert.equal(await fen(), text)
         assert.equal(await result(), "")
     }
@@ -324,6 +325,47 @@ test("screenshots: an opening analysed, on a desktop and on a phone", {skip}, as
     await page.screenshot({path: join(shots, "phone.png"), fullPage: true})
     await page.setViewport({width: 1280, height: 860})
     await page.click("#analysis-toggle")
+})
+
+test("the engine's worker answers isready and stop at once while it searches", {skip}, async () => {
+    const delays = await page.evaluate(() => new Promise((resolve, reject) => {
+        const worker = new Worker("engine-worker.js")
+        const waits = []
+        let asked = 0
+        const ask = (line, answer) => new Promise(done => {
+            waits.push({answer, done})
+            asked = performance.now()
+            worker.postMessage(line)
+        })
+        worker.onmessage = event => {
+            if (typeof event.data !== "string") return reject(new Error(JSON.stringify(event.data)))
+            const wait = waits.find(wait => event.data.startsWith(wait.answer))
+            if (wait) {
+                waits.splice(waits.indexOf(wait), 1)
+                wait.done(performance.now() - asked)
+            }
+        }
+        worker.postMessage({arguments: []})
+        ;(async () => {
+            await ask("uci", "uciok")
+            worker.postMessage("setoption name Search value strong")
+            worker.postMessage("position startpos")
+            worker.postMessage("go infinite")
+            const found = []
+            for (let i = 0; i < 5; i++) {
+                await new Promise(wait => setTimeout(wait, 97 + 31 * i))
+                found.push(await ask("isready", "readyok"))
+            }
+            await new Promise(wait => setTimeout(wait, 200))
+            const stop = await ask("stop", "bestmove")
+            worker.terminate()
+            resolve({ready: found, stop})
+        })()
+    }))
+    const longest = Math.max(...delays.ready)
+    console.log(`# while searching: isready to readyok at most ${longest.toFixed(1)} ms, stop to bestmove ${delays.stop.toFixed(1)} ms`)
+    assert.ok(longest < 100, JSON.stringify(delays))
+    assert.ok(delays.stop < 100, JSON.stringify(delays))
 })
 
 test("the engine's bench in the worker, node for node the native build's", {skip}, async () => {
