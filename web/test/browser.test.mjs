@@ -391,4 +391,20 @@ test("the engine's bench in the worker, node for node the native build's", {skip
     }
 })
 
+test("offline once loaded: the page and its engine come from the service worker's cache", {skip}, async () => {
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true))
+    // No server any more, and the page's network off.
+    await new Promise(resolve => server.close(resolve))
+    server = null
+    const offline = await browser.newPage()
+    try {
+        await offline.setOfflineMode(true)
+        await offline.goto(url)
+        await offline.waitForSelector("body[data-ready=true]", {timeout: 30000})
+        assert.equal(await offline.$eval("#status", element => element.textContent), "Your move (White).")
+    } finally {
+        await offline.close()
+    }
+})
+
 mkdirSync(shots, {recursive: true})
