@@ -68,3 +68,26 @@ test("UCI in the worker: a fixed move time is kept, and quit ends a search", {sk
     assert.equal(await session.waitForEnd(), 0)
     assert.ok(session.lines.slice(from).some(entry => entry.line.startsWith("bestmove")), "quit sent no bestmove")
 })
+
+test("XBoard in the worker: analysis answers ping and \".\" while it runs, follows a move and ends on exit", {skip: !built && "run npm run build first"}, async () => {
+    const session = await startSession(dir)
+    session.send("xboard", "protover 2", "new", "force", "analyze")
+    await session.waitFor(line => /^5 /.test(line))
+    let from = session.lines.length
+    session.send(".", "ping 7")
+    const pong = await session.waitFor(line => line === "pong 7", from, 2000)
+    assert.ok(session.lines.slice(from, session.lines.indexOf(pong)).some(entry => entry.line.startsWith("stat01: ")))
+    // The analysis goes on after them, then follows 1.e4: Black's moves.
+    await session.waitFor(line => /^\d+ /.test(line), session.lines.indexOf(pong) + 1, 5000)
+    session.send("e2e4")
+    from = session.lines.length
+    const black = await session.waitFor(line => /^4 /.test(line), from, 5000)
+    assert.match(black.line, /^4 -?\d+ \d+ \d+ [a-h][78][a-h][56]/)
+    session.send("exit")
+    await new Promise(resolve => setTimeout(resolve, 300))
+    from = session.lines.length
+    await new Promise(resolve => setTimeout(resolve, 300))
+    assert.equal(session.lines.length, from, "analysis lines after exit")
+    session.send("quit")
+    assert.equal(await session.waitForEnd(), 0)
+})
