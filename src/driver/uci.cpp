@@ -503,10 +503,18 @@ void Uci::go(const std::string_view* words, std::size_t count) {
 
 // What the loop does with a line while a search runs: a command that needs
 // the Game waits for the search (and ends it if only a stop would), "quit"
-// ends it and the loop; the rest is carried out at once, settings waiting
-// for the search's end as they do with a search thread.
+// and the end of input end it and the loop; the rest is carried out at once,
+// settings waiting for the search's end as they do with a search thread.
 bool Uci::whileSearching(LineReader::Result kind, const std::string& line) {
-    if (kind != LineReader::Result::LINE) return true;
+    if (kind == LineReader::Result::TOO_LONG) {
+        say("info string line too long, ignored");
+        return false;
+    }
+    if (kind != LineReader::Result::LINE) {
+        // The end of input: the loop ends, and the search with it.
+        game_.signals.stop = true;
+        return true;
+    }
     const std::vector<std::string_view> words = wordsOf(line);
     if (words.empty()) return true;
     const std::string_view command = words[0];
