@@ -119,7 +119,6 @@ function endGame(result) {
     setEngineState(false)
     $("result").textContent = result.text
     $("result").hidden = false
-    board.disableMoveInput()
     setStatus(result.text)
     showPosition()
 }
@@ -141,9 +140,23 @@ function positionCommand() {
     return `position ${start}${moves.length ? " moves " + moves.join(" ") : ""}`
 }
 
-function playMove(move) {
+// The board shows the game's position; data-board tells whether its pieces
+// are still moving (the board takes no input then).
+let boardMoving = 0
+function showBoard(animated) {
+    boardMoving++
+    document.body.dataset.board = "moving"
+    board.setPosition(state.game.fen(), animated).finally(() => {
+        if (--boardMoving === 0) document.body.dataset.board = "still"
+    })
+}
+
+// A move of the game: the user's is on the board already (only a castling
+// rook, a pawn taken en passant or a promotion may still change), the
+// engine's moves there.
+function playMove(move, byUser) {
     const played = state.game.move(move)
-    board.setPosition(state.game.fen(), true)
+    showBoard(!byUser)
     if (state.clock) pressClock(played.color)
     afterMove()
     return played
@@ -164,17 +177,26 @@ function waitForUser() {
     enableInput()
 }
 
+// The board takes input all along; whether a piece may be picked up is
+// decided when it is (mayMove).
 function enableInput() {
-    board.disableMoveInput()
-    if (state.result) return
-    const colour = state.mode === "analyse" ? (state.game.turn() === "w" ? COLOR.white : COLOR.black)
-        : state.userColour === "w" ? COLOR.white : COLOR.black
-    board.enableMoveInput(onMoveInput, colour)
+    if (!board.isMoveInputEnabled()) board.enableMoveInput(onMoveInput)
+}
+
+// The side to move's piece on the square, when it is the user's turn: in a
+// game, the user's colour while the engine is not thinking; in analysis,
+// either side.
+function mayMove(square) {
+    if (state.result) return false
+    const turn = state.game.turn()
+    if (state.mode === "play" && (turn !== state.userColour || engine?.searching)) return false
+    return state.game.get(square)?.color === turn
 }
 
 function onMoveInput(event) {
     switch (event.type) {
         case INPUT_EVENT_TYPE.moveInputStarted: {
+            if (!mayMove(event.squareFrom)) return false
             const moves = state.game.moves({square: event.squareFrom, verbose: true})
             board.removeLegalMovesMarkers()
             board.addLegalMovesMarkers(moves)
@@ -189,9 +211,9 @@ function onMoveInput(event) {
                 const colour = state.game.turn() === "w" ? COLOR.white : COLOR.black
                 board.showPromotionDialog(event.squareTo, colour, result => {
                     if (result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected) {
-                        playMove({from: event.squareFrom, to: event.squareTo, promotion: result.piece.charAt(1)})
+                        playMove({from: event.squareFrom, to: event.squareTo, promotion: result.piece.charAt(1)}, true)
                     } else {
-                        board.setPosition(state.game.fen(), true)
+                        showBoard(true)
                     }
                 })
                 return true
@@ -209,14 +231,13 @@ function onMoveInput(event) {
                 state.inputMove = null
                 // Out of the board's own handling of the input, which the
                 // move's consequences (input enabled anew) would disturb.
-                setTimeout(() => playMove(move))
+                setTimeout(() => playMove(move, true))
             }
             break
     }
 }
 
 async function enginePlays() {
-    board.disableMoveInput()
     setEngineState(true)
     setStatus(`${state.engineName} is thinking…`)
     const limited = state.strength !== "full"
@@ -238,7 +259,7 @@ async function enginePlays() {
     if (best === null || state.mode !== "play" || state.result || state.game.fen() !== gameAtStart) return
     document.body.dataset.lastReplyMs = String(Math.round(performance.now() - startedAt))
     try {
-        playMove(coordinates(best))
+        playMove(coordinates(best), false)
     } catch {
         setStatus(`The engine answered ${best}, which is not a legal move here.`)
         document.body.dataset.engineError = best
@@ -458,8 +479,10 @@ function newGame() {
     stopClock()
     state.clock = null
     if (state.mode === "play" && state.time.kind === "clock") startClock(state.time.seconds, state.time.increment)
-    board.setOrientation(state.mode === "play" && state.userColour === "b" ? COLOR.black : COLOR.white)
-    board.setPosition(state.game.fen(), true)
+    // Turned only when it changes: the board queues one turn at a time.
+    const orientation = state.mode === "play" && state.userColour === "b" ? COLOR.black : COLOR.white
+    if (board.getOrientation() !== orientation) board.setOrientation(orientation)
+    showBoard(true)
     engine?.send("ucinewgame")
     showClocks()
     showPosition()
@@ -482,7 +505,7 @@ function takeBack() {
         while (state.game.history().length > 0 && state.game.turn() !== state.userColour) state.game.undo()
         if (state.game.turn() !== state.userColour) {
             // The engine began: it moves again.
-            board.setPosition(state.game.fen(), true)
+            showBoard(true)
             showPosition()
             resumeClock()
             return enginePlays()
@@ -490,7 +513,7 @@ function takeBack() {
     } else {
         state.game.undo()
     }
-    board.setPosition(state.game.fen(), true)
+    showBoard(true)
     showPosition()
     resumeClock()
     if (state.mode === "analyse") analyse()
@@ -515,7 +538,7 @@ function setFen() {
     engine.cancel()
     state.game = game
     state.startFen = game.fen()
-    board.setPosition(game.fen(), false)
+    showBoard(false)
     showPosition()
     analyse()
 }
@@ -563,7 +586,7 @@ async function copyText(text, button) {
 $("new-game").addEventListener("click", newGame)
 $("take-back").addEventListener("click", takeBack)
 $("flip").addEventListener("click", () => {
-    board.setOrientation(board.getOrientation() === COLOR.white ? COLOR.black : COLOR.white, true)
+    board.setOrientation(board.getOrientation() === COLOR.white ? COLOR.black : COLOR.white)
     showClocks()
 })
 $("resign").addEventListener("click", resign)
@@ -582,6 +605,7 @@ for (const button of document.querySelectorAll("[data-copy]")) {
 // --- Start ---------------------------------------------------------------
 
 async function start() {
+    document.body.dataset.board = "still"
     showPosition()
     setEngineState(false)
     const loading = performance.now()

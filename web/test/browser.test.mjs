@@ -46,7 +46,6 @@ before(async () => {
     page = await browser.newPage()
     page.on("request", request => requests.push(request.url()))
     page.on("pageerror", error => { throw error })
-    page.on("console", m => process.env.DEBUG_PAGE && console.log("console:", m.text()))
     await page.exposeFunction("recordSent", line => sent.push(line))
     // Every line the page sends the engine.
     await page.evaluateOnNewDocument(() => {
@@ -70,9 +69,16 @@ const history = () => page.$$eval("#moves li span", spans => spans.map(span => s
 const dataset = () => page.evaluate(() => ({...document.body.dataset}))
 
 // The centre of a square on the screen, with the board either way up.
+// The board draws its squares anew when it turns or resizes: a square found
+// may be gone when measured, and is then looked for again.
 async function squareCentre(square) {
-    const box = await (await page.waitForSelector(`#board [data-square="${square}"]`, {visible: true})).boundingBox()
-    return {x: box.x + box.width / 2, y: box.y + box.height / 2}
+    for (let attempt = 0; attempt < 20; attempt++) {
+        const element = await page.waitForSelector(`#board [data-square="${square}"]`, {visible: true})
+        const box = await element.boundingBox()
+        if (box) return {x: box.x + box.width / 2, y: box.y + box.height / 2}
+        await new Promise(resolve => setTimeout(resolve, 50))
+    }
+    throw new Error(`square ${square} not on the screen`)
 }
 
 async function clickMove(from, to) {
@@ -96,7 +102,10 @@ async function userMove(from, to) {
 }
 
 // The board takes no input while its pieces move.
-const settle = () => new Promise(resolve => setTimeout(resolve, 350))
+async function settle(on = page) {
+    await on.waitForSelector("body[data-board=still]", {timeout: 5000})
+    await new Promise(resolve => setTimeout(resolve, 100))
+}
 
 async function dragMove(from, to) {
     const a = await squareCentre(from), b = await squareCentre(to)
@@ -325,6 +334,28 @@ test("screenshots: an opening analysed, on a desktop and on a phone", {skip}, as
     await page.screenshot({path: join(shots, "phone.png"), fullPage: true})
     await page.setViewport({width: 1280, height: 860})
     await page.click("#analysis-toggle")
+})
+
+test("on a phone: a move by two taps, and the engine's reply", {skip}, async () => {
+    const phone = await browser.newPage()
+    try {
+        await phone.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2})
+        await phone.goto(url)
+        await phone.waitForSelector("body[data-ready=true]", {timeout: 30000})
+        await phone.select("#time", `move:${MOVE_MS}`)
+        await phone.click("#new-game")
+        await settle(phone)
+        for (const square of ["d2", "d4"]) {
+            const box = await (await phone.waitForSelector(`#board [data-square="${square}"]`, {visible: true})).boundingBox()
+            await phone.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2)
+        }
+        await phone.waitForFunction(() => document.querySelectorAll("#moves li span").length === 2, {timeout: MOVE_MS * 3 + 5000})
+        const moves = await phone.$$eval("#moves li span", spans => spans.map(span => span.textContent))
+        assert.equal(moves[0], "d4")
+        replay(moves)
+    } finally {
+        await phone.close()
+    }
 })
 
 test("the engine's worker answers isready and stop at once while it searches", {skip}, async () => {
