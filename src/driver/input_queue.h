@@ -18,6 +18,11 @@ namespace kestrova {
 // the line after which the command loop ends, and nothing more is read. The
 // loop must end only on that line or at the end of input, so that the reading
 // thread has always finished when the queue goes.
+//
+// Built without threads (KESTROVA_NO_THREADS) nothing reads ahead: the loop
+// reads when it asks for a line, and a search reads at its polls (the
+// search's poll hook) whatever has come meanwhile, each line going through
+// the watcher and the handler as it would on the reading thread.
 class InputQueue {
    public:
     using Watcher = std::function<bool(LineReader::Result kind, const std::string& line)>;
@@ -48,7 +53,14 @@ class InputQueue {
         LineReader::Result kind;
         std::string line;
     };
+#ifdef KESTROVA_NO_THREADS
+    // Reads one line (waiting for it) into the queue.
+    void readOne();
+    static bool readFromSearch(void* queue, bool wait);
+    bool over_ = false;
+#else
     void readAll();
+#endif
 
     LineReader& reader_;
     Watcher watcher_;
@@ -56,7 +68,9 @@ class InputQueue {
     std::condition_variable arrived_;
     std::deque<Entry> entries_;
     Handler handler_;
+#ifndef KESTROVA_NO_THREADS
     std::thread thread_;
+#endif
 };
 
 }  // namespace kestrova

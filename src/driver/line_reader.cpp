@@ -41,4 +41,9 @@ LineReader::Result LineReader::next(std::string& line) {
     return tooLong ? Result::TOO_LONG : Result::LINE;
 }
 
+bool LineReader::ready() const {
+    std::streambuf* buffer = in_.rdbuf();
+    return buffer != nullptr && in_.good() && buffer->in_avail() > 0;
+}
+
 }  // namespace kestrova

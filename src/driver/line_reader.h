@@ -28,6 +28,11 @@ class LineReader {
     // reported an error. A last line without terminator is still a LINE.
     Result next(std::string& line);
 
+    // Whether the input has something to read at once, without waiting (the
+    // stream's in_avail). Where lines arrive whole, as the browser's do, a
+    // line is there.
+    bool ready() const;
+
    private:
     std::istream& in_;
     std::size_t maxLength_ = MAX_LINE_LENGTH;

@@ -2,7 +2,37 @@
 
 #include <utility>
 
+#include "search/poll_hook.h"
+
 namespace kestrova {
+
+#ifdef KESTROVA_NO_THREADS
+
+void SearchThread::start(std::function<void()> job) {
+    signals_.stop = false;
+    signals_.ponderHitMs = SearchSignals::NOT_YET;
+    running_ = true;
+    job();
+    running_ = false;
+}
+
+// Only a job can be stopped: the job that reads the stop at its poll.
+void SearchThread::stopAndWait() {
+    if (running_) signals_.stop = true;
+}
+
+void SearchThread::wait() {}
+
+void SearchThread::ponderHit(std::int64_t nowMs) { signals_.ponderHitMs = nowMs; }
+
+// The input is read here until it brings the stop (or ponderhit), or ends.
+void SearchThread::holdUntilStopped(bool orPonderhit) {
+    while (!signals_.stop.load() && !(orPonderhit && signals_.ponderHitMs.load() != SearchSignals::NOT_YET)) {
+        if (!runSearchPollHook(true)) return;
+    }
+}
+
+#else
 
 void SearchThread::start(std::function<void()> job) {
     stopAndWait();
@@ -44,5 +74,7 @@ void SearchThread::holdUntilStopped(bool orPonderhit) {
         return signals_.stop.load() || (orPonderhit && signals_.ponderHitMs.load() != SearchSignals::NOT_YET);
     });
 }
+
+#endif
 
 }  // namespace kestrova

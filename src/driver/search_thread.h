@@ -14,8 +14,19 @@ namespace kestrova {
 // One search at a time on a thread of its own, while the command loop goes on
 // reading: UCI's "go" and XBoard's analysis. The loop starts a job, may stop
 // it or send the ponderhit, and waits for it before it touches the game.
+//
+// Built without threads (KESTROVA_NO_THREADS) the job runs in start, to its
+// end: the input is read at the search's polls, and what the loop would do
+// meanwhile the job has to arrange (UCI holds the input queue). A stop or
+// ponderhit then comes from within the job.
 class SearchThread {
    public:
+#ifdef KESTROVA_NO_THREADS
+    static constexpr bool CONCURRENT = false;
+#else
+    static constexpr bool CONCURRENT = true;
+#endif
+
     explicit SearchThread(SearchSignals& signals) : signals_(signals) {}
     ~SearchThread() { stopAndWait(); }
     SearchThread(const SearchThread&) = delete;
@@ -42,7 +53,9 @@ class SearchThread {
     std::mutex mutex_;
     std::condition_variable released_;
     std::atomic<bool> running_{false};
+#ifndef KESTROVA_NO_THREADS
     std::thread thread_;
+#endif
 };
 
 }  // namespace kestrova

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "board/fen.h"
 #include "driver/input_queue.h"
@@ -530,7 +531,7 @@ void Uci::go(const std::string_view* words, std::size_t count) {
         const bool ponder = parsed.limits.ponder;
         endless_ = hold;
         searching_.store(true, std::memory_order_release);
-        searcher_.start([this, hold, ponder] {
+        runSearchJob([this, hold, ponder] {
             if (hold) searcher_.holdUntilStopped(ponder);
             searching_.store(false, std::memory_order_release);
             say("bestmove 0000");
@@ -544,7 +545,7 @@ void Uci::go(const std::string_view* words, std::size_t count) {
     const bool hold = parsed.holdForStop;
     endless_ = hold || (limits.infinite && limits.nodes == 0);
     searching_.store(true, std::memory_order_release);
-    searcher_.start([this, limits, hold] {
+    auto job = [this, limits, hold] {
         std::vector<std::string> bookFaults;
         SearchResult result = game_.searchPosition(
             limits, *this, [&bookFaults](std::string_view line) { bookFaults.push_back(bookFaultText(line)); });
@@ -559,7 +560,56 @@ void Uci::go(const std::string_view* words, std::size_t count) {
         // before the front end hears the bestmove and sends the next ones.
         searching_.store(false, std::memory_order_release);
         say(answer);
-    });
+    };
+    runSearchJob(std::move(job));
+}
+
+void Uci::runSearchJob(std::function<void()> job) {
+    if constexpr (SearchThread::CONCURRENT) {
+        searcher_.start(std::move(job));
+    } else {
+        // The search runs here, to its end; the lines its polls read are
+        // taken meanwhile as the loop would take them.
+        searcher_.start([this, job = std::move(job)] {
+            if (input_ != nullptr) {
+                input_->hold([this](LineReader::Result kind, const std::string& line) {
+                    return whileSearching(kind, line);
+                });
+            }
+            job();
+            if (input_ != nullptr) input_->release();
+        });
+    }
+}
+
+// What the loop does with a line while a search runs: a command that needs
+// the Game waits for the search (and ends it if only a stop would), "quit"
+// and the end of input end it and the loop; the rest is carried out at once,
+// settings waiting for the search's end as they do with a search thread.
+bool Uci::whileSearching(LineReader::Result kind, const std::string& line) {
+    if (kind == LineReader::Result::TOO_LONG) {
+        say("info string line too long, ignored");
+        return false;
+    }
+    if (kind != LineReader::Result::LINE) {
+        // The end of input: the loop ends, and the search with it.
+        game_.signals.stop = true;
+        return true;
+    }
+    const std::vector<std::string_view> words = wordsOf(line);
+    if (words.empty()) return true;
+    const std::string_view command = words[0];
+    if (command == "quit") {
+        game_.signals.stop = true;
+        return true;
+    }
+    if (command == "ucinewgame" || command == "position" || command == "go" || command == "d" ||
+        command == "eval") {
+        if (endless_) game_.signals.stop = true;
+        return true;
+    }
+    dispatch(line);
+    return false;
 }
 
 void Uci::iterationFinished(const IterationInfo& info) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <mutex>
 #include <string>
@@ -95,6 +96,12 @@ class Uci : private SearchReporter {
     // Lets the search under way end, or stops it when it is endless; false
     // when "quit" came while it waited.
     bool finishSearch();
+    // Runs a search's job on the search thread, or, built without threads,
+    // here, with the lines read meanwhile taken by whileSearching.
+    void runSearchJob(std::function<void()> job);
+    // Without a search thread: a line read while the search runs, taken as
+    // the loop takes it then; whether it stays queued for the loop.
+    bool whileSearching(LineReader::Result kind, const std::string& line);
     // Writes one line and flushes it; from either thread.
     void say(std::string_view text);
 

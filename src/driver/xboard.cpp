@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "driver/input_queue.h"
 #include "driver/line_reader.h"
@@ -214,6 +215,11 @@ void XBoard::runFrom(LineReader& reader, LineReader::Result firstRead, const std
                            watch(firstRead, firstLine);
     std::optional<InputQueue> input;
     if (moreInput) input.emplace(reader, watch);
+    struct Forget {
+        InputQueue*& queue;
+        ~Forget() { queue = nullptr; }
+    } forget{input_};
+    if (input) input_ = &*input;
 
     std::string line = firstLine;
     bool pending = true;
@@ -355,10 +361,45 @@ void XBoard::startAnalysis() {
     limits.infinite = true;
     limits.trackProgress = true;
     analysisStartMs_ = game_.searcher().now();
-    analysis_.start([this, limits] {
+    auto job = [this, limits] {
         game_.searchPosition(limits, *this);  // an endless search never asks the book
         analysis_.holdUntilStopped(false);
-    });
+    };
+    if constexpr (SearchThread::CONCURRENT) {
+        analysis_.start(std::move(job));
+    } else {
+        // The analysis runs here until a line stops it; the lines its polls
+        // read are taken meanwhile as the loop would take them.
+        analysis_.start([this, job = std::move(job)] {
+            if (input_ != nullptr) {
+                input_->hold([this](LineReader::Result kind, const std::string& line) {
+                    return whileAnalysing(kind, line);
+                });
+            }
+            job();
+            if (input_ != nullptr) input_->release();
+        });
+    }
+}
+
+// The commands that leave the analysis running are carried out at once (and
+// counted as taken); the others, "exit", "quit" and the end of input, stop
+// it and wait for the loop, which starts it again where it should.
+bool XBoard::whileAnalysing(LineReader::Result kind, const std::string& line) {
+    if (kind == LineReader::Result::TOO_LONG) {
+        ++linesTaken_;
+        replyUnknown(line);
+        return false;
+    }
+    const CommandWord* found = kind == LineReader::Result::LINE ? findCommand(line) : nullptr;
+    if (found != nullptr && leavesAnalysisRunning(found->command) && found->command != Command::QUIT &&
+        found->command != Command::EXIT) {
+        ++linesTaken_;
+        dispatch(line);
+        return false;
+    }
+    game_.signals.stop = true;
+    return true;
 }
 
 // "stat01: time nodes depth movesleft totalmoves currentmove", time in

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/input_queue.h"
 #include "driver/line_reader.h"
 #include "driver/search_thread.h"
 #include "engine/game.h"
@@ -70,6 +71,9 @@ class XBoard : private SearchReporter {
     // Analysis: an endless search of the current position; paused (stopped
     // and waited for) around every command that touches the game.
     void startAnalysis();
+    // Without a search thread: a line read while the analysis runs, taken as
+    // the loop takes it then; whether it stays queued for the loop.
+    bool whileAnalysing(LineReader::Result kind, const std::string& line);
     void statistics();
     // Writes one line and flushes it; from either thread.
     void say(std::string_view text);
@@ -93,6 +97,8 @@ class XBoard : private SearchReporter {
     std::int64_t analysisStartMs_ = 0;
     std::mutex outputMutex_;
     SearchThread analysis_;
+    // The queue of input lines while the loop runs.
+    InputQueue* input_ = nullptr;
 };
 
 }  // namespace kestrova

@@ -16,7 +16,12 @@ enum class SearchKind { CLASSIC, STRONG };
 struct SearchSettings {
     static constexpr int DEFAULT_HASH_MB = 16;
     static constexpr int MAX_HASH_MB = 4096;
+#ifdef KESTROVA_NO_THREADS
+    // A build without threads searches on the one it has.
+    static constexpr int MAX_THREADS = 1;
+#else
     static constexpr int MAX_THREADS = 64;
+#endif
     static constexpr int MAX_MULTI_PV = 64;
 
     int hashMb = DEFAULT_HASH_MB;

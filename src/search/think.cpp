@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "search/poll_hook.h"
 #include "search/search.h"
 
 namespace kestrova {
@@ -53,6 +54,7 @@ void Search::startClock(std::int64_t from) {
 // start of the search: the time spent pondering on the move played counts.
 void Search::pollLimits() {
     nextPollNode = std::min(nodeCount + ABORT_CHECK_NODES, nodeLimit);
+    runSearchPollHook();
     if (nodeCount >= nodeLimit) aborted = true;
     if (signals != nullptr) {
         if (signals->stop.load(std::memory_order_relaxed)) aborted = true;

@@ -6,6 +6,7 @@
 
 #include "nnue/network_store.h"
 #include "search/clock.h"
+#include "search/poll_hook.h"
 
 namespace kestrova {
 
@@ -97,6 +98,7 @@ void StrongSearcher::startClock(std::int64_t from) {
 }
 
 void StrongSearcher::poll() {
+    runSearchPollHook();
     const SearchSignals* signals = limits_.signals;
     if (signals != nullptr) {
         if (signals->stop.load(std::memory_order_relaxed)) stop_.store(true, std::memory_order_relaxed);

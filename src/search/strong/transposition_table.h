@@ -70,12 +70,18 @@ class TranspositionTable {
         std::uint64_t check = 0;
         std::uint64_t data = 0;
     };
+#ifdef KESTROVA_NO_THREADS
+    // One thread: plain words (emscripten's library has no atomic_ref).
+    static std::uint64_t load(const std::uint64_t& word) { return word; }
+    static void save(std::uint64_t& word, std::uint64_t value) { word = value; }
+#else
     static std::uint64_t load(const std::uint64_t& word) {
         return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
     }
     static void save(std::uint64_t& word, std::uint64_t value) {
         std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
     }
+#endif
     struct alignas(64) Bucket {
         Entry entries[BUCKET_ENTRIES];
     };
