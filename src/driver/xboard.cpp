@@ -413,8 +413,9 @@ void XBoard::statistics() {
 
 void XBoard::evaluation() {
     std::ostringstream text;
-    // The strong search, limited or not, evaluates with the network.
-    if (game_.searchKind() == SearchKind::STRONG || game_.strengthLimited()) {
+    // The strong search evaluates with the network; limited strength, as
+    // its levels were measured, with the classic terms.
+    if (game_.searchKind() == SearchKind::STRONG && !game_.strengthLimited()) {
         writeNetworkEvaluation(text, game_.board);
     } else {
         writeEvaluation(text, game_.board);

@@ -55,6 +55,9 @@ struct SearchLimits {
     int mate = 0;
     // Lines to search and report at every depth (best first).
     int multiPv = 1;
+    // Evaluate with the classic terms rather than the network: the strength
+    // levels, which were calibrated on them.
+    bool classicEvaluation = false;
     // When searchMoveCount is above 0, only these root moves are searched
     // (matched by from, to and promotion).
     static constexpr int MAX_SEARCH_MOVES = 256;

@@ -160,6 +160,7 @@ TEST_F(LimitedSearcherTest, WrappedSearchKeepsTheClockWithinTheBudget) {
         EXPECT_EQ(inner.given.hardLimitMs, 5678);
         EXPECT_TRUE(inner.given.ponder);
         EXPECT_EQ(inner.given.signals, &signals);
+        EXPECT_TRUE(inner.given.classicEvaluation);
     }
     SearchLimits fixed{4};
     limited.run(*board, fixed, nullptr);

@@ -91,7 +91,8 @@ void Worker::clearHeuristics() {
 void Worker::prepare(const Board& root, const SearchLimits& limits, const nnue::Network& network) {
     Board& b = *board_;
     copyPosition(b, root);
-    accumulators_.reset(network, b);
+    classicEvaluation_ = limits.classicEvaluation;
+    if (!classicEvaluation_) accumulators_.reset(network, b);
     nodes_.store(0, std::memory_order_relaxed);
     nextPoll_ = owner_.pollStep_;
     completedDepth_ = 0;
@@ -141,7 +142,15 @@ void Worker::countNode() {
 
 // The network's score for the side to move, inside the mate bounds.
 int Worker::staticEval() {
-    return std::clamp(accumulators_.evaluate(*board_), -MATE_BOUND + 1, MATE_BOUND - 1);
+    Board& b = *board_;
+    if (classicEvaluation_) {
+        // The mobility term counts the last generation's moves; a score that
+        // depends on where the search has been would not belong in the hash.
+        b.mobility[WHITE] = 0;
+        b.mobility[BLACK] = 0;
+        return std::clamp(b.evaluate(), -MATE_BOUND + 1, MATE_BOUND - 1);
+    }
+    return std::clamp(accumulators_.evaluate(b), -MATE_BOUND + 1, MATE_BOUND - 1);
 }
 
 bool Worker::isRepetition() const {

@@ -105,6 +105,7 @@ class Worker {
     int completedDepth_ = 0;
     int maxDepth_ = MAX_ITERATIONS;
     int lines_ = 1;
+    bool classicEvaluation_ = false;
 
     int history_[2][64][64] = {};
     Move killers_[MAX_PLIES + 2][2] = {};

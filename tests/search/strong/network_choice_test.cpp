@@ -25,10 +25,12 @@ struct Started : SearchReporter {
     void iterationFinished(const IterationInfo&) override { started = true; }
 };
 
-SearchResult searchToDepth(StrongSearcher& strong, const char* fen, int depth, SearchReporter* reporter = nullptr) {
+SearchResult searchToDepth(StrongSearcher& strong, const char* fen, int depth, SearchReporter* reporter = nullptr,
+                           bool classicEvaluation = false) {
     auto board = testing::makeBoard(fen);
     SearchLimits limits;
     limits.depth = depth;
+    limits.classicEvaluation = classicEvaluation;
     return strong.run(*board, limits, reporter);
 }
 
@@ -63,6 +65,24 @@ TEST(StrongSearchNetwork, ANetworkChosenDuringASearchWaitsForTheNext) {
     EXPECT_EQ(during.nodes, builtIn.nodes);
     EXPECT_EQ(during.score, builtIn.score);
     EXPECT_EQ(during.bestMove.moveText(), builtIn.bestMove.moveText());
+}
+
+// The strength levels search with the classic terms they were measured
+// with: whatever network is in use, the same search.
+TEST(StrongSearchNetwork, TheClassicEvaluationLeavesTheNetworkOut) {
+    BuiltInAfterwards restore;
+    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const testing::TempFile other("classic-other.nnue", testing::networkFileBytes(52));
+    auto strong = std::make_unique<StrongSearcher>();
+    strong->configure(SearchSettings{});
+    const SearchResult builtIn = searchToDepth(*strong, fen, 6, nullptr, true);
+    const SearchResult network = searchToDepth(*strong, fen, 6);
+    ASSERT_EQ(nnue::useNetwork(other.path()), "");
+    const SearchResult withOther = searchToDepth(*strong, fen, 6, nullptr, true);
+    EXPECT_EQ(withOther.nodes, builtIn.nodes);
+    EXPECT_EQ(withOther.score, builtIn.score);
+    EXPECT_EQ(withOther.bestMove.moveText(), builtIn.bestMove.moveText());
+    EXPECT_NE(network.nodes, builtIn.nodes);
 }
 
 }  // namespace
