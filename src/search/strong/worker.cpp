@@ -497,7 +497,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         if (ply > 0 && best > -MATE_BOUND && hasMen) {
             if (!tactical) {
                 const int lmrDepth = std::max(0, depth - 1 - reductions_[std::min(depth, 63)][std::min(legal + 1, 63)]);
-                prunable = (depth <= 8 && quietCount >= lmpLimit) ||
+                prunable = (!pvNode && depth <= 8 && quietCount >= lmpLimit) ||
                            (lmrDepth <= 7 && ((!inCheck && alpha < MATE_BOUND && eval + 100 + 90 * lmrDepth <= alpha) ||
                                               !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth)));
             } else {

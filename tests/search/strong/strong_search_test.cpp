@@ -74,6 +74,16 @@ TEST_F(StrongSearchTest, APositionOfTheGameIsADrawTheThirdTimeItStands) {
     }
 }
 
+TEST_F(StrongSearchTest, ShallowIterationsSeeTheRetreatOfAnAttackedMan) {
+    // After 1.e4 Nf6 2.e5 the knight steps away; a line where it stays to
+    // be taken is no principal variation at any depth.
+    auto board = testing::makeBoard("rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2");
+    Lines lines;
+    toDepth(*board, 7, &lines);
+    ASSERT_EQ(lines.infos.size(), 7u);
+    for (const IterationInfo& info : lines.infos) EXPECT_LT(info.score, 150) << "depth " << info.depth;
+}
+
 TEST_F(StrongSearchTest, FiftyMoveRuleDrawsUnlessTheHundredthPlyMates) {
     struct Case {
         const char* fen;
