@@ -82,8 +82,9 @@ bool seeAtLeast(const Board& b, const Move& move, int threshold) {
         int type = PAWN;
         while (!(mine & b.pieceBits[side][type])) ++type;
         if (type == KING) {
-            // The king may take only when nothing takes it back.
-            return (attackers & colours[side ^ 1]) ? moverWins : !moverWins;
+            // The king may take only when nothing takes it back: otherwise
+            // the exchange ended with the capture before.
+            return (attackers & colours[side ^ 1]) ? !moverWins : moverWins;
         }
         swap = seeValue[type] - swap;
         if (swap < static_cast<int>(moverWins)) break;

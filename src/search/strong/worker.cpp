@@ -93,6 +93,7 @@ void Worker::prepare(const Board& root, const SearchLimits& limits, const nnue::
     copyPosition(b, root);
     classicEvaluation_ = limits.classicEvaluation;
     if (!classicEvaluation_) accumulators_.reset(network, b);
+    rootUndoCount_ = root.undoCount;
     nodes_.store(0, std::memory_order_relaxed);
     nextPoll_ = owner_.pollStep_;
     completedDepth_ = 0;
@@ -153,11 +154,17 @@ int Worker::staticEval() {
     return std::clamp(accumulators_.evaluate(b), -MATE_BOUND + 1, MATE_BOUND - 1);
 }
 
+// A position met again after the root is a draw: the side that can repeat
+// it can go on repeating it. One that stood on the board only before the
+// root must have stood there twice, so that this would be its third time.
 bool Worker::isRepetition() const {
     const Board& b = *board_;
     const int lowest = std::max(0, b.undoCount - b.halfmoveClock);
+    bool seenBeforeRoot = false;
     for (int i = b.undoCount - 4; i >= lowest; i -= 2) {
-        if (b.undoStack[i].key == b.key) return true;
+        if (b.undoStack[i].key != b.key) continue;
+        if (i > rootUndoCount_ || seenBeforeRoot) return true;
+        seenBeforeRoot = true;
     }
     return false;
 }
@@ -490,7 +497,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         if (ply > 0 && best > -MATE_BOUND && hasMen) {
             if (!tactical) {
                 const int lmrDepth = std::max(0, depth - 1 - reductions_[std::min(depth, 63)][std::min(legal + 1, 63)]);
-                prunable = (depth <= 8 && quietCount >= lmpLimit) ||
+                prunable = (!pvNode && depth <= 8 && quietCount >= lmpLimit) ||
                            (lmrDepth <= 7 && ((!inCheck && alpha < MATE_BOUND && eval + 100 + 90 * lmrDepth <= alpha) ||
                                               !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth)));
             } else {

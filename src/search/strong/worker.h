@@ -106,6 +106,8 @@ class Worker {
     int maxDepth_ = MAX_ITERATIONS;
     int lines_ = 1;
     bool classicEvaluation_ = false;
+    // The undo records below this index are the game's before the root.
+    int rootUndoCount_ = 0;
 
     int history_[2][64][64] = {};
     Move killers_[MAX_PLIES + 2][2] = {};

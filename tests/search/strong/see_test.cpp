@@ -91,8 +91,13 @@ TEST(StaticExchange, GainOfTheExchangeOnTheTargetSquare) {
         {"4k3/8/4p3/3p4/8/2N5/8/4K3 w - - 0 1", "c3d5", 100 - 320},
         {"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 320},
         // Rook takes a rook defended by a rook, with a second rook behind
-        // the first: the x-ray wins it back.
-        {"3rk3/3r4/8/8/8/8/3R4/3RK3 w - - 0 1", "d2d7", 500},
+        // the first: the x-ray wins it back, and the king takes last.
+        {"3rk3/3r4/8/8/8/8/3R4/3RK3 w - - 0 1", "d2d7", 0},
+        // A queen for a pawn that only the king defends; the same pawn
+        // when a rook behind the queen stops the king taking.
+        {"8/8/4k3/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 100 - 900},
+        {"8/8/4k3/3p4/8/8/3Q4/3RK3 w - - 0 1", "d2d5", 100},
+        {"8/8/4k3/3p4/8/8/3R4/3QK3 w - - 0 1", "d2d5", 100},
         // The queen takes a pawn defended by a pawn.
         {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 100 - 900},
         // The king may take only what nothing defends.
@@ -122,6 +127,10 @@ TEST(StaticExchange, AgreesWithThePlainExchangeOnEveryMove) {
         "4k3/3q4/3r4/3r4/2B5/1B1R4/3R4/3QK3 w - - 0 1",
         "1k6/1b6/2q5/3p4/4B3/5Q2/6B1/K7 w - - 0 1",
         "r3k2r/1b2qppp/p1n1pn2/1pbp4/3P1B2/2PBPN2/PP1NQPPP/R4RK1 w kq - 0 1",
+        // Kings that take last, or may not.
+        "3rk3/3r4/8/8/8/8/3R4/3RK3 w - - 0 1",
+        "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 3 3",
+        "2k5/2r5/8/2pK4/8/8/2R5/2R5 w - - 0 1",
     };
     for (const char* fen : fens) {
         auto board = testing::makeBoard(fen);

@@ -45,18 +45,43 @@ struct StrongSearchTest : ::testing::Test {
     }
 };
 
-TEST_F(StrongSearchTest, MoveBackIntoAPositionOfTheGameIsADraw) {
+TEST_F(StrongSearchTest, APositionOfTheGameIsADrawTheThirdTimeItStands) {
     // Black is a queen up; White's knight can only go out and back.
     const char* fen = "6nk/8/8/8/8/8/q7/6NK w - - 0 1";
-    auto fresh = testing::makeBoard(fen);
-    EXPECT_LT(toDepth(*fresh, 6).score, -500);
-    // After Nf3 Nf6 Ng1 Ng8 the knight's Nf3 repeats the position after the
-    // first Nf3.
-    auto played = testing::makeBoard(fen);
-    ASSERT_TRUE(testing::playMoves(*played, {"g1f3", "g8f6", "f3g1", "f6g8"}));
-    const SearchResult result = toDepth(*played, 6);
-    EXPECT_EQ(result.score, 0);
-    EXPECT_EQ(result.bestMove.moveText(), "g1f3");
+    struct Case {
+        std::vector<std::string> moves;
+        bool draw;
+    };
+    const Case cases[] = {
+        {{}, false},
+        // Nf3 would stand a second time: Black plays on.
+        {{"g1f3", "g8f6", "f3g1", "f6g8"}, false},
+        // The position after Nf3 stood after the first and after the fifth
+        // move: Nf3 now stands it a third time, a draw.
+        {{"g1f3", "g8f6", "f3h4", "f6g8", "h4f3", "g8h6", "f3g1", "h6g8"}, true},
+    };
+    for (const Case& c : cases) {
+        auto board = testing::makeBoard(fen);
+        ASSERT_TRUE(testing::playMoves(*board, c.moves));
+        strong->newGame();
+        const SearchResult result = toDepth(*board, 8);
+        if (c.draw) {
+            EXPECT_EQ(result.score, 0) << c.moves.size();
+            EXPECT_EQ(result.bestMove.moveText(), "g1f3");
+        } else {
+            EXPECT_LT(result.score, -500) << c.moves.size();
+        }
+    }
+}
+
+TEST_F(StrongSearchTest, ShallowIterationsSeeTheRetreatOfAnAttackedMan) {
+    // After 1.e4 Nf6 2.e5 the knight steps away; a line where it stays to
+    // be taken is no principal variation at any depth.
+    auto board = testing::makeBoard("rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2");
+    Lines lines;
+    toDepth(*board, 7, &lines);
+    ASSERT_EQ(lines.infos.size(), 7u);
+    for (const IterationInfo& info : lines.infos) EXPECT_LT(info.score, 150) << "depth " << info.depth;
 }
 
 TEST_F(StrongSearchTest, FiftyMoveRuleDrawsUnlessTheHundredthPlyMates) {
