@@ -16,6 +16,12 @@ void SearchThread::start(std::function<void()> job) {
     running_ = false;
 }
 
+void SearchThread::start(std::function<void()> job, InputQueue* input, InputQueue::Handler whileRunning) {
+    if (input != nullptr) input->hold(std::move(whileRunning));
+    start(std::move(job));
+    if (input != nullptr) input->release();
+}
+
 // Only a job can be stopped: the job that reads the stop at its poll.
 void SearchThread::stopAndWait() {
     if (running_) signals_.stop = true;
@@ -44,6 +50,9 @@ void SearchThread::start(std::function<void()> job) {
         running_ = false;
     });
 }
+
+// The loop goes on reading while the job runs: its lines wait for it.
+void SearchThread::start(std::function<void()> job, InputQueue*, InputQueue::Handler) { start(std::move(job)); }
 
 void SearchThread::stopAndWait() {
     if (!thread_.joinable()) return;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "driver/input_queue.h"
 #include "search/search_result.h"
 
 namespace kestrova {
@@ -35,6 +36,10 @@ class SearchThread {
     // Clears the signals and runs the job; a job still running is stopped
     // and waited for first.
     void start(std::function<void()> job);
+    // The same for a job that runs while the loop would go on reading:
+    // without threads the job runs here, and the lines its polls read go to
+    // whileRunning (as InputQueue::hold takes them) until it ends.
+    void start(std::function<void()> job, InputQueue* input, InputQueue::Handler whileRunning);
     // Sets the stop signal and waits for the job to end.
     void stopAndWait();
     // Waits for the job to end by itself.

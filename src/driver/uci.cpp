@@ -565,21 +565,8 @@ void Uci::go(const std::string_view* words, std::size_t count) {
 }
 
 void Uci::runSearchJob(std::function<void()> job) {
-    if constexpr (SearchThread::CONCURRENT) {
-        searcher_.start(std::move(job));
-    } else {
-        // The search runs here, to its end; the lines its polls read are
-        // taken meanwhile as the loop would take them.
-        searcher_.start([this, job = std::move(job)] {
-            if (input_ != nullptr) {
-                input_->hold([this](LineReader::Result kind, const std::string& line) {
-                    return whileSearching(kind, line);
-                });
-            }
-            job();
-            if (input_ != nullptr) input_->release();
-        });
-    }
+    searcher_.start(std::move(job), input_,
+                    [this](LineReader::Result kind, const std::string& line) { return whileSearching(kind, line); });
 }
 
 // What the loop does with a line while a search runs: a command that needs

@@ -365,21 +365,8 @@ void XBoard::startAnalysis() {
         game_.searchPosition(limits, *this);  // an endless search never asks the book
         analysis_.holdUntilStopped(false);
     };
-    if constexpr (SearchThread::CONCURRENT) {
-        analysis_.start(std::move(job));
-    } else {
-        // The analysis runs here until a line stops it; the lines its polls
-        // read are taken meanwhile as the loop would take them.
-        analysis_.start([this, job = std::move(job)] {
-            if (input_ != nullptr) {
-                input_->hold([this](LineReader::Result kind, const std::string& line) {
-                    return whileAnalysing(kind, line);
-                });
-            }
-            job();
-            if (input_ != nullptr) input_->release();
-        });
-    }
+    analysis_.start(std::move(job), input_,
+                    [this](LineReader::Result kind, const std::string& line) { return whileAnalysing(kind, line); });
 }
 
 // The commands that leave the analysis running are carried out at once (and
