@@ -274,6 +274,8 @@ MatchTally runMatch(const MatchSettings& settings, std::ostream& out, const std:
             const SprtVerdict verdict = verdictOf(llr, settings.bounds);
             if (settings.sprtStops && verdict != SprtVerdict::CONTINUE && tally.verdict == SprtVerdict::CONTINUE) {
                 tally.verdict = verdict;
+                tally.decidedGames = tally.games();
+                tally.decidedLlr = llr;
                 decided = true;
             }
             if (settings.reportEvery > 0 && tally.games() % settings.reportEvery < 2) {
@@ -292,8 +294,13 @@ MatchTally runMatch(const MatchSettings& settings, std::ostream& out, const std:
             << ") alpha " << settings.bounds.alpha << " beta " << settings.bounds.beta << ": "
             << (tally.verdict == SprtVerdict::ACCEPT_H1   ? "H1 accepted"
                 : tally.verdict == SprtVerdict::ACCEPT_H0 ? "H0 accepted"
-                                                          : "no decision")
-            << "\n";
+                                                          : "no decision");
+        if (tally.verdict != SprtVerdict::CONTINUE) {
+            out << " after " << tally.decidedGames << " games (LLR " << numberText(tally.decidedLlr, 2) << ")";
+            const long long later = tally.games() - tally.decidedGames;
+            if (later > 0) out << "; " << later << " more games were under way and are counted above";
+        }
+        out << "\n";
     }
     out << "Losses on time " << tally.timeLosses[0] << " / " << tally.timeLosses[1] << ", illegal moves "
         << tally.illegalMoves[0] << " / " << tally.illegalMoves[1] << ", disconnects " << tally.disconnects[0]

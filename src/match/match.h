@@ -82,6 +82,10 @@ struct MatchTally {
     long long illegalMoves[2] = {};
     long long disconnects[2] = {};
     SprtVerdict verdict = SprtVerdict::CONTINUE;
+    // When the verdict came: the games and the LLR then. The pairs under
+    // way at that moment still finish and count in the totals.
+    long long decidedGames = 0;
+    double decidedLlr = 0.0;
 
     long long games() const { return wins + draws + losses; }
     // "Games 40: +12 =20 -8, pairs [1 4 9 5 1], Elo 34.9 +- 60.1, LLR 0.21 [-2.94, 2.94]"

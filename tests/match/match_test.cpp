@@ -148,7 +148,8 @@ TEST_F(MatchFiles, PairsAreCountedAndTheSprtStopsTheMatch) {
     EXPECT_EQ(tally.losses, 8);
     EXPECT_EQ(tally.disconnects[0], 8);
     EXPECT_EQ(tally.disconnects[1], 0);
-    EXPECT_NE(out.str().find("H0 accepted"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("H0 accepted after 8 games (LLR -"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("under way"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("Final: Games 8: +0 =0 -8, pairs [4 0 0 0 0]"), std::string::npos) << out.str();
 
     const std::string pgn = fileText(settings.pgnPath);
