@@ -18,7 +18,8 @@ namespace kestrova {
 
 const char* const DATAGEN_USAGE =
     "usage: kestrova datagen [--threads N] [--games N] [--nodes N] [--random-plies N]\n"
-    "                        [--openings FILE] [--seed N] [--hash MB] [--out FILE]\n"
+    "                        [--openings FILE] [--seed N] [--hash MB] [--eval KIND]\n"
+    "                        [--out FILE]\n"
     "\n"
     "Plays games of the strong search against itself, one game per thread, at a\n"
     "fixed node count per move, and writes one line per kept position,\n"
@@ -34,6 +35,8 @@ const char* const DATAGEN_USAGE =
     "  --openings FILE    start from these positions, one FEN a line, in turn\n"
     "  --seed N           the same seed plays the same games (1)\n"
     "  --hash MB          each game's hash, 1 to 4096 (2)\n"
+    "  --eval KIND        network (the network in use) or classic (the classic\n"
+    "                     terms, as before the first network) (network)\n"
     "  --out FILE         where the positions go (standard output)\n"
     "\n"
     "Progress (games, positions, positions per second) goes to standard error.\n";
@@ -132,6 +135,14 @@ int runDatagenCommand(int argc, const char* const* argv, std::ostream& out, std:
             const auto n = number(1, SearchSettings::MAX_HASH_MB);
             if (!n) return bad("1 to " + std::to_string(SearchSettings::MAX_HASH_MB));
             options.hashMb = static_cast<int>(*n);
+        } else if (option == "--eval") {
+            if (value == "classic") {
+                options.classicEvaluation = true;
+            } else if (value == "network") {
+                options.classicEvaluation = false;
+            } else {
+                return bad("network or classic");
+            }
         } else if (option == "--openings") {
             openingsPath = value;
         } else if (option == "--out") {

@@ -143,6 +143,7 @@ class SelfPlay {
             SearchLimits limits;
             limits.nodes = options_.nodes;
             limits.infinite = true;
+            limits.classicEvaluation = options_.classicEvaluation;
             const bool inCheck = b.sideToMoveInCheck();
             const SearchResult searched = search_.run(b, limits, nullptr);
             if (searched.bestMove.isNone()) return "0.5";

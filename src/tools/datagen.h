@@ -23,6 +23,9 @@ struct DatagenOptions {
     int randomPlies = -1;
     std::uint64_t seed = 1;
     int hashMb = 2;
+    // Search with the classic terms instead of the network: the games of
+    // the engine before its first network.
+    bool classicEvaluation = false;
     // Opening positions (FEN lines); empty: the start position.
     std::vector<std::string> openings;
 };

@@ -90,6 +90,21 @@ TEST(Datagen, TheSameSeedPlaysTheSameGamesOnAnyNumberOfThreads) {
     EXPECT_NE(one.str(), other.str());
 }
 
+// The engine before the network plays other games from the same seed, the
+// same ones every time.
+TEST(Datagen, TheClassicTermsPlayTheirOwnGames) {
+    datagen::DatagenOptions options = smallRun();
+    std::ostringstream network, classic, again;
+    datagen::runDatagen(options, network, nullptr);
+    options.classicEvaluation = true;
+    datagen::runDatagen(options, classic, nullptr);
+    options.threads = 2;
+    datagen::runDatagen(options, again, nullptr);
+    EXPECT_FALSE(parse(classic.str()).empty());
+    EXPECT_NE(classic.str(), network.str());
+    EXPECT_EQ(classic.str(), again.str());
+}
+
 TEST(Datagen, OpeningsFromAFileAreTakenInTurn) {
     datagen::DatagenOptions options = smallRun();
     options.openings = {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "4k3/4p3/8/8/8/8/8/4K3 b - - 0 1"};
@@ -129,6 +144,7 @@ TEST(Datagen, TheCommandWritesItsFileAndRefusesWhatItCannotUse) {
         {{"datagen", "--random-plies", "x"}, 2, "--random-plies takes 0 to 100, not 'x'"},
         {{"datagen", "--games"}, 2, "'--games' needs a value"},
         {{"datagen", "--fast", "1"}, 2, "unknown option '--fast'"},
+        {{"datagen", "--eval", "nnue"}, 2, "--eval takes network or classic, not 'nnue'"},
         {{"datagen", "--openings", dir + "/no-such-file.fen"}, 1, "cannot read the openings file"},
         {{"datagen", "--openings", badOpenings}, 1, "datagen_bad_openings.fen:2: "},
         {{"datagen", "--games", "1", "--out", dir + "/no-such-dir/x.txt"}, 1, "cannot write"},
