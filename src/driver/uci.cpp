@@ -634,9 +634,9 @@ void Uci::showBoard() {
 
 void Uci::showEvaluation() {
     std::ostringstream text;
-    // The strong search evaluates with the network; limited strength, as
-    // its levels were measured, with the classic terms.
-    if (game_.searchKind() == SearchKind::STRONG && !limitStrength) {
+    // The strong search and limited strength, which plays it, evaluate with
+    // the network.
+    if (game_.searchKind() == SearchKind::STRONG || limitStrength) {
         writeNetworkEvaluation(text, game_.board);
     } else {
         writeEvaluation(text, game_.board);

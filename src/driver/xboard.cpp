@@ -154,10 +154,10 @@ std::string optionFeatures(SearchKind kind) {
     return std::string("feature memory=1 smp=1 option=\"Book -check 1\" option=\"Search -combo ") +
            (strong ? "classic /// *strong" : "*classic /// strong") +
            "\" option=\"MultiPV -spin 1 1 64\" option=\"UCI_LimitStrength -check 0\" "
-           "option=\"UCI_Elo -spin 1500 1000 1850\" option=\"EvalFile -file " +
+           "option=\"UCI_Elo -spin 1500 1000 2100\" option=\"EvalFile -file " +
            nnue::builtInNetworkName + '"';
 }
-static_assert(StrengthLevel::DEFAULT_ELO == 1500 && StrengthLevel::MIN_ELO == 1000 && StrengthLevel::MAX_ELO == 1850,
+static_assert(StrengthLevel::DEFAULT_ELO == 1500 && StrengthLevel::MIN_ELO == 1000 && StrengthLevel::MAX_ELO == 2100,
               "the UCI_Elo feature names the range of the levels");
 
 // ping=1: the front end tells a move of a finished game from one of the next
@@ -400,9 +400,9 @@ void XBoard::statistics() {
 
 void XBoard::evaluation() {
     std::ostringstream text;
-    // The strong search evaluates with the network; limited strength, as
-    // its levels were measured, with the classic terms.
-    if (game_.searchKind() == SearchKind::STRONG && !game_.strengthLimited()) {
+    // The strong search and limited strength, which plays it, evaluate with
+    // the network.
+    if (game_.searchKind() == SearchKind::STRONG || game_.strengthLimited()) {
         writeNetworkEvaluation(text, game_.board);
     } else {
         writeEvaluation(text, game_.board);

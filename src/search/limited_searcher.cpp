@@ -68,9 +68,6 @@ void LimitedSearcher::newGame() {
 
 SearchLimits LimitedSearcher::innerLimits(const SearchLimits& limits) const {
     SearchLimits inner = limits;
-    // The levels' budgets and spreads were measured with the classic
-    // terms; the network plays far stronger on the same nodes.
-    inner.classicEvaluation = true;
     inner.nodes = limits.nodes > 0 ? std::min(limits.nodes, level_.nodes) : level_.nodes;
     const bool timed = !limits.infinite && !limits.ponder && limits.depth < 1 && limits.hardLimitMs != SearchLimits::NO_LIMIT;
     if (timed) {

@@ -55,8 +55,8 @@ struct SearchLimits {
     int mate = 0;
     // Lines to search and report at every depth (best first).
     int multiPv = 1;
-    // Evaluate with the classic terms rather than the network: the strength
-    // levels, which were calibrated on them.
+    // Evaluate with the classic terms rather than the network, as the
+    // strong search did before it had one (the first network's data).
     bool classicEvaluation = false;
     // When searchMoveCount is above 0, only these root moves are searched
     // (matched by from, to and promotion).

@@ -16,13 +16,14 @@ struct Anchor {
 
 // Set by matches against the rated opponent (see the README's table); the
 // levels in between are interpolated, the budget on a logarithmic scale.
+// The rated opponent plays no lower than 1350: the first anchor halves the
+// budget again. The last is the clock's whole budget, nearly full strength.
 constexpr Anchor ANCHORS[] = {
-    {1000, 5000, 140},
-    {1350, 10000, 112},
-    {1475, 21000, 87},
-    {1600, 55000, 55},
-    {1725, 105000, 45},
-    {1850, 600000, 15},
+    {1000, 600, 150},
+    {1350, 1250, 130},
+    {1600, 3500, 96},
+    {1850, 14000, 56},
+    {2100, 2000000, 8},
 };
 constexpr int LINES = 5;
 

@@ -9,7 +9,7 @@ namespace kestrova {
 // that level may spend and how far its choice may stray from the best move.
 struct StrengthLevel {
     static constexpr int MIN_ELO = 1000;
-    static constexpr int MAX_ELO = 1850;
+    static constexpr int MAX_ELO = 2100;
     static constexpr int DEFAULT_ELO = 1500;
 
     int elo = DEFAULT_ELO;

@@ -70,7 +70,7 @@ inline const std::string BANNER =
 // protocol's features.
 inline const std::string OPTION_FEATURES =
     "feature memory=1 smp=1 option=\"Book -check 1\" option=\"Search -combo *classic /// strong\" "
-    "option=\"MultiPV -spin 1 1 64\" option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 1500 1000 1850\" "
+    "option=\"MultiPV -spin 1 1 64\" option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 1500 1000 2100\" "
     "option=\"EvalFile -file " + std::string(nnue::builtInNetworkName) + "\"";
 inline const std::string FEATURES =
     "feature myname=\"Kestrova 0.6.1\" setboard=1 variants=\"normal\" ping=1 done=1";

@@ -112,6 +112,9 @@ TEST(EvalFile, UciLoadsSearchesWithAndKeepsTheNetworkOnARefusal) {
     const std::vector<std::string> classic = ask(engine, "eval", "Total:");
     EXPECT_EQ(classic.back(), "Total: 0 (White to move)");
     for (const std::string& line : classic) EXPECT_FALSE(startsWith(line, "Network:")) << line;
+    // Limited strength plays the strong search, network and all.
+    ASSERT_TRUE(engine.send("setoption name UCI_LimitStrength value true"));
+    EXPECT_EQ(ask(engine, "eval", "NNUE").front(), "Network: " + f.builtIn);
     ASSERT_TRUE(engine.send("quit"));
 }
 

@@ -58,9 +58,9 @@ TEST(StrengthUci, OptionsAreListedSetAndCheckedForRange) {
         {"setoption name uci_limitstrength value FALSE", ""},
         {"setoption name UCI_LimitStrength value yes", "info string UCI_LimitStrength takes true or false, not 'yes'"},
         {"setoption name UCI_Elo value 1800", ""},
-        {"setoption name UCI_Elo value 999", "info string UCI_Elo takes 1000 to 1850, not '999'"},
-        {"setoption name UCI_Elo value 1851", "info string UCI_Elo takes 1000 to 1850, not '1851'"},
-        {"setoption name UCI_Elo value", "info string UCI_Elo takes 1000 to 1850, not ''"},
+        {"setoption name UCI_Elo value 999", "info string UCI_Elo takes 1000 to 2100, not '999'"},
+        {"setoption name UCI_Elo value 2101", "info string UCI_Elo takes 1000 to 2100, not '2101'"},
+        {"setoption name UCI_Elo value", "info string UCI_Elo takes 1000 to 2100, not ''"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> expected =
@@ -130,9 +130,9 @@ TEST(StrengthXBoard, OptionsAreOfferedSetAndCheckedForRange) {
         {"option UCI_LimitStrength=1", ""},
         {"option UCI_LimitStrength=2", "Error (UCI_LimitStrength is 0 or 1): option UCI_LimitStrength=2"},
         {"option uci_elo=1000", ""},
-        {"option UCI_Elo=12x", "Error (UCI_Elo is 1000 to 1850): option UCI_Elo=12x"},
-        {"option UCI_Elo=", "Error (UCI_Elo is 1000 to 1850): option UCI_Elo="},
-        {"option UCI_Elo=999", "Error (UCI_Elo is 1000 to 1850): option UCI_Elo=999"},
+        {"option UCI_Elo=12x", "Error (UCI_Elo is 1000 to 2100): option UCI_Elo=12x"},
+        {"option UCI_Elo=", "Error (UCI_Elo is 1000 to 2100): option UCI_Elo="},
+        {"option UCI_Elo=999", "Error (UCI_Elo is 1000 to 2100): option UCI_Elo=999"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> expected =

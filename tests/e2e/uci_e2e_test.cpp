@@ -265,7 +265,7 @@ TEST(UciSession, BestmoveAndPonderAreTheLastLinePostedsFirstMoves) {
     }
     cases.push_back({strong, "position startpos", "go nodes 5371"});
     cases.push_back({strong, "position startpos moves e2e4 e7e5", "go movetime 100"});
-    for (int elo : {1000, 1500, 1850}) {
+    for (int elo : {1000, 1500, 2100}) {
         const std::string limited =
             "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " + std::to_string(elo);
         for (const char* moves : {"e2e4 c7c5 g1f3", "d2d4 d7d5 c2c4", "e2e4 e7e5 g1f3 b8c6 f1b5"}) {

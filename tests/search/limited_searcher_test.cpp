@@ -160,7 +160,7 @@ TEST_F(LimitedSearcherTest, WrappedSearchKeepsTheClockWithinTheBudget) {
         EXPECT_EQ(inner.given.hardLimitMs, 5678);
         EXPECT_TRUE(inner.given.ponder);
         EXPECT_EQ(inner.given.signals, &signals);
-        EXPECT_TRUE(inner.given.classicEvaluation);
+        EXPECT_FALSE(inner.given.classicEvaluation);
     }
     SearchLimits fixed{4};
     limited.run(*board, fixed, nullptr);
@@ -227,7 +227,7 @@ TEST_F(LimitedSearcherTest, TimedBudgetFitsTheTimeBudget) {
 TEST_F(LimitedSearcherTest, ChoiceStaysWithinTheSpreadOfTheLevel) {
     setPosition(INITIAL);
     inner.script = {{"e2e4", 100}, {"d2d4", 90}, {"g1f3", 60}, {"c2c4", -20}, {"a2a3", -150}};
-    for (int elo : {StrengthLevel::MIN_ELO, 1600, 2100, StrengthLevel::MAX_ELO}) {
+    for (int elo : {StrengthLevel::MIN_ELO, 1600, 2000, StrengthLevel::MAX_ELO}) {
         const int spread = strengthLevel(elo).spreadCp;
         const std::map<std::string, int> counts = choices(elo, 4000);
         for (const auto& scripted : inner.script) {

@@ -9,7 +9,7 @@ import {Engine} from "./engine.js"
 
 // The ratings the engine's strength levels were calibrated at; those within
 // the engine's UCI_Elo range are offered.
-const CALIBRATED_ELO = [1000, 1350, 1475, 1600, 1725, 1850]
+const CALIBRATED_ELO = [1000, 1350, 1600, 1850, 2100]
 
 const $ = id => document.getElementById(id)
 

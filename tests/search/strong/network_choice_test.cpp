@@ -67,8 +67,8 @@ TEST(StrongSearchNetwork, ANetworkChosenDuringASearchWaitsForTheNext) {
     EXPECT_EQ(during.bestMove.moveText(), builtIn.bestMove.moveText());
 }
 
-// The strength levels search with the classic terms they were measured
-// with: whatever network is in use, the same search.
+// Data generation can play the engine before the network: with the classic
+// terms, whatever network is in use, the same search.
 TEST(StrongSearchNetwork, TheClassicEvaluationLeavesTheNetworkOut) {
     BuiltInAfterwards restore;
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
