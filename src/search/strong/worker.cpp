@@ -31,6 +31,15 @@ bool hasPieces(const Board& b, int side) {
     return (men[KNIGHT] | men[BISHOP] | men[ROOK] | men[QUEEN]) != 0;
 }
 
+// The gravity update: a score moves by the amount, the less the nearer it
+// already is to the limit, so that it stays within ±HISTORY_LIMIT.
+template <typename Score>
+void addHistory(Score& h, int amount) {
+    h = static_cast<Score>(h + amount - h * std::abs(amount) / HISTORY_LIMIT);
+}
+
+int historyBonus(int depth) { return std::min(depth * depth * 16, 1600); }
+
 int victimValue(const Board& b, const Move& m) {
     if (m.flags & MOVE_EN_PASSANT) return seeValue[PAWN];
     return b.squarePiece[m.to] == EMPTY ? 0 : seeValue[b.squarePiece[m.to]];
@@ -85,6 +94,8 @@ Worker::Worker(int index, StrongSearcher& owner)
 
 void Worker::clearHeuristics() {
     std::memset(history_, 0, sizeof history_);
+    std::memset(continuation_, 0, sizeof continuation_);
+    std::memset(captureHistory_, 0, sizeof captureHistory_);
     for (auto& pair : killers_) pair[0] = pair[1] = NO_MOVE;
 }
 
@@ -102,6 +113,7 @@ void Worker::prepare(const Board& root, const SearchLimits& limits, const nnue::
     lastScore = 0;
     maxDepth_ = limits.depth >= 1 ? std::min(limits.depth, MAX_ITERATIONS) : MAX_ITERATIONS;
     for (auto& pair : killers_) pair[0] = pair[1] = NO_MOVE;
+    moveCell_[0] = moveCell_[1] = NO_CONTINUATION;
 
     rootCount_ = 0;
     b.generateMoves();
@@ -186,6 +198,7 @@ void Worker::makeNullMove() {
     b.otherSide ^= 1;
     // Nothing was listed at this ply: the reply's slice starts where it would.
     b.firstMove[b.searchPly + 1] = b.firstMove[b.searchPly];
+    moveCell_[b.searchPly + 2] = NO_CONTINUATION;
     ++b.searchPly;
     accumulators_.invalidate(b.searchPly);
     // Passing is tried only out of check, and the other side was not in check.
@@ -207,7 +220,6 @@ void Worker::takeBackNullMove() {
 void Worker::scoreMoves(const Move& hashMove, bool capturesOnly) {
     Board& b = *board_;
     const int ply = b.searchPly;
-    const int side = b.sideToMove;
     for (int i = b.firstMove[ply]; i < b.firstMove[ply + 1]; ++i) {
         Move& m = b.moveStack[i];
         if (sameMove(m, hashMove)) {
@@ -217,7 +229,7 @@ void Worker::scoreMoves(const Move& hashMove, bool capturesOnly) {
                 m.score = UNDER_PROMOTION_SCORE + m.promote;
             } else {
                 const int order = 8 * victimValue(b, m) - seeValue[b.squarePiece[m.from]] / 8 +
-                                  ((m.flags & MOVE_PROMOTION) ? 8 * seeValue[QUEEN] : 0);
+                                  ((m.flags & MOVE_PROMOTION) ? 8 * seeValue[QUEEN] : 0) + captureHistory(m) / 16;
                 const bool good = capturesOnly || seeAtLeast(b, m, -50);
                 m.score = (good ? GOOD_CAPTURE_SCORE : BAD_CAPTURE_SCORE) + order;
             }
@@ -226,7 +238,7 @@ void Worker::scoreMoves(const Move& hashMove, bool capturesOnly) {
         } else if (sameMove(m, killers_[ply][1])) {
             m.score = KILLER_SCORE;
         } else {
-            m.score = history_[side][m.from][m.to];
+            m.score = quietHistory(m);
         }
     }
 }
@@ -267,23 +279,51 @@ void Worker::updatePv(const Move& move) {
     pvLength_[ply] = childLength + 1;
 }
 
-// The best quiet move of a cut-off becomes a killer and gains history; the
-// quiet moves tried before it lose as much.
+int Worker::quietHistory(const Move& m) const {
+    const Board& b = *board_;
+    const int ply = b.searchPly;
+    const int cell = (b.squareColor[m.from] * 6 + b.squarePiece[m.from]) * 64 + m.to;
+    return history_[b.sideToMove][m.from][m.to] + continuation_[moveCell_[ply + 1]][cell] +
+           continuation_[moveCell_[ply]][cell];
+}
+
+std::int16_t& Worker::captureHistory(const Move& m) {
+    const Board& b = *board_;
+    const int taken = (m.flags & MOVE_EN_PASSANT) ? PAWN : b.squarePiece[m.to];
+    return captureHistory_[b.squareColor[m.from] * 6 + b.squarePiece[m.from]][m.to][taken];
+}
+
+// The best quiet move of a cut-off becomes a killer and gains history, its
+// butterfly history and its continuation histories after the moves one and
+// two plies before; the quiet moves tried before it lose as much.
 void Worker::rewardQuiet(const Move& best, int depth, const Move* tried, int triedCount) {
-    const int ply = board_->searchPly;
-    const int side = board_->sideToMove;
+    const Board& b = *board_;
+    const int ply = b.searchPly;
+    const int side = b.sideToMove;
     if (!sameMove(killers_[ply][0], best)) {
         killers_[ply][1] = killers_[ply][0];
         killers_[ply][0] = best;
     }
-    const int bonus = std::min(depth * depth * 16, 1600);
+    const int bonus = historyBonus(depth);
+    const int previous = moveCell_[ply + 1];
+    const int beforeThat = moveCell_[ply];
     auto update = [&](const Move& m, int amount) {
-        int& h = history_[side][m.from][m.to];
-        h += amount - h * std::abs(amount) / HISTORY_LIMIT;
+        addHistory(history_[side][m.from][m.to], amount);
+        const int cell = (b.squareColor[m.from] * 6 + b.squarePiece[m.from]) * 64 + m.to;
+        if (previous != NO_CONTINUATION) addHistory(continuation_[previous][cell], amount);
+        if (beforeThat != NO_CONTINUATION) addHistory(continuation_[beforeThat][cell], amount);
     };
     update(best, bonus);
     for (int i = 0; i < triedCount; ++i) {
         if (!sameMove(tried[i], best)) update(tried[i], -bonus);
+    }
+}
+
+void Worker::rewardCaptures(const Move& best, int depth, const Move* tried, int triedCount) {
+    const int bonus = historyBonus(depth);
+    if (isTactical(best)) addHistory(captureHistory(best), bonus);
+    for (int i = 0; i < triedCount; ++i) {
+        if (!sameMove(tried[i], best)) addHistory(captureHistory(tried[i]), -bonus);
     }
 }
 
@@ -473,6 +513,8 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     int legal = 0;
     Move* const quiets = quiets_[ply];
     int searchedQuiets = 0;
+    Move* const captures = captures_[ply];
+    int searchedCaptures = 0;
     int quietCount = 0;
     const int lmpLimit = (3 + depth * depth) / (improving ? 1 : 2);
     // Whether the side to move has more than pawns and king: the moves below
@@ -489,15 +531,18 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         }
         const Move move = b.moveStack[i];
         const bool tactical = isTactical(move);
+        const int history = tactical ? 0 : quietHistory(move);
 
         // Shallow pruning, once a move has kept the side from being mated:
-        // late quiet moves, quiet moves that cannot reach alpha, moves that
-        // lose material. A move that gives check is never pruned.
+        // late quiet moves, quiet moves with a poor history, quiet moves that
+        // cannot reach alpha, moves that lose material. A move that gives
+        // check is never pruned.
         bool prunable = false;
         if (ply > 0 && best > -MATE_BOUND && hasMen) {
             if (!tactical) {
                 const int lmrDepth = std::max(0, depth - 1 - reductions_[std::min(depth, 63)][std::min(legal + 1, 63)]);
                 prunable = (!pvNode && depth <= 8 && quietCount >= lmpLimit) ||
+                           (depth <= 4 && history < -4000 * depth) ||
                            (lmrDepth <= 7 && ((!inCheck && alpha < MATE_BOUND && eval + 100 + 90 * lmrDepth <= alpha) ||
                                               !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth)));
             } else {
@@ -515,6 +560,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
             continue;
         }
         if (!tactical && searchedQuiets < MAX_QUIETS) quiets[searchedQuiets++] = move;
+        if (tactical && searchedCaptures < MAX_CAPTURES) captures[searchedCaptures++] = move;
         const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
 
         int score;
@@ -524,7 +570,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
             r += cutNode;
             r -= improving;
             if (move.score >= KILLER_SCORE) --r;
-            if (!tactical) r -= history_[b.otherSide][move.from][move.to] / 6000;
+            if (!tactical) r -= history / 8000;
             if (givesCheck) --r;
             r = std::clamp(r, 0, std::max(newDepth - 1, 0));
             score = -search(-alpha - 1, -alpha, newDepth - r, true);
@@ -553,7 +599,10 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
 
     if (legal == 0) return inCheck ? -MATE_SCORE + ply : 0;
 
-    if (best >= beta && !isTactical(bestMove)) rewardQuiet(bestMove, depth, quiets, searchedQuiets);
+    if (best >= beta) {
+        if (!isTactical(bestMove)) rewardQuiet(bestMove, depth, quiets, searchedQuiets);
+        rewardCaptures(bestMove, depth, captures, searchedCaptures);
+    }
     const Bound bound = best >= beta ? Bound::LOWER : best > alphaAtEntry ? Bound::EXACT : Bound::UPPER;
     table_.store(b.key, ply, bestMove, best, evalStack_[ply] == NO_EVAL ? 0 : evalStack_[ply], depth, bound);
     return best;

@@ -27,6 +27,15 @@ constexpr int MAX_ROOT_MOVES = 256;
 constexpr std::int64_t POLL_NODES = 1024;
 // The quiet moves of a node whose history a cut-off lowers.
 constexpr int MAX_QUIETS = 64;
+// The captures and promotions of a node whose capture history a cut-off lowers.
+constexpr int MAX_CAPTURES = 32;
+// A man of either colour in the history tables: colour * 6 + kind.
+constexpr int PIECE_CODES = 12;
+// The continuation history's rows and columns: a man and the square it
+// moves to. The last row, a move's row when the ply before was a null move
+// or the root's past, stays zero.
+constexpr int CONTINUATION_CELLS = PIECE_CODES * 64;
+constexpr int NO_CONTINUATION = CONTINUATION_CELLS;
 
 struct RootMove {
     Move move;
@@ -52,7 +61,7 @@ class Worker {
     // its legal root moves, only those of searchMoves when given; the
     // network evaluates the search (it must outlive it).
     void prepare(const Board& root, const SearchLimits& limits, const nnue::Network& network);
-    // Forgets killers and history.
+    // Forgets killers and the histories.
     void clearHeuristics();
     // Iterative deepening until the limits or the stop flag end it.
     void iterate();
@@ -83,10 +92,19 @@ class Worker {
     // Sorts the slice from i on, best first, equal scores in list order.
     void sortFrom(int i);
     void updatePv(const Move& move);
+    // A quiet move's history at this ply: its butterfly history and its
+    // continuation histories after the moves one and two plies before.
+    int quietHistory(const Move& move) const;
+    std::int16_t& captureHistory(const Move& move);
     void rewardQuiet(const Move& best, int depth, const Move* tried, int triedCount);
+    // A cut-off's capture gains capture history; the captures tried before
+    // the cut-off lose as much.
+    void rewardCaptures(const Move& best, int depth, const Move* tried, int triedCount);
     // Makes a move of the search: the next ply's accumulator goes stale.
     bool makeMove(const Move& move) {
-        accumulators_.invalidate(board_->searchPly + 1);
+        const Board& b = *board_;
+        moveCell_[b.searchPly + 2] = (b.squareColor[move.from] * 6 + b.squarePiece[move.from]) * 64 + move.to;
+        accumulators_.invalidate(b.searchPly + 1);
         return board_->makeMove(move);
     }
     void makeNullMove();
@@ -110,6 +128,14 @@ class Worker {
     int rootUndoCount_ = 0;
 
     int history_[2][64][64] = {};
+    // A quiet move's score after an earlier move: [earlier move's cell][this
+    // move's cell], each cell a man and the square it goes to.
+    std::int16_t continuation_[CONTINUATION_CELLS + 1][CONTINUATION_CELLS] = {};
+    // A capture's or a promotion's score: [man][to][kind taken, EMPTY for none].
+    std::int16_t captureHistory_[PIECE_CODES][64][7] = {};
+    // The cell of the move made at each ply, two places on: the two before
+    // the root hold NO_CONTINUATION.
+    int moveCell_[MAX_PLIES + 4] = {};
     Move killers_[MAX_PLIES + 2][2] = {};
     int evalStack_[MAX_PLIES + 2] = {};
     bool nullStack_[MAX_PLIES + 2] = {};
@@ -118,6 +144,7 @@ class Worker {
     // Each ply's searched quiet moves, kept here rather than on the stack,
     // where they would be cleared at every node.
     Move quiets_[MAX_PLIES + 2][MAX_QUIETS] = {};
+    Move captures_[MAX_PLIES + 2][MAX_CAPTURES] = {};
     struct NullUndo {
         int epSquare;
         int halfmoveClock;

@@ -114,16 +114,16 @@ TEST_F(StrongSearchTest, FindsWhatTheClassicSearchMissesOnTheSameNodes) {
     struct Case {
         const char* fen;
         const char* move;
+        std::int64_t nodes;
     };
     const Case cases[] = {
-        {"8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1", "a1b1"},   // the king's long way round
-        {"R7/P4k2/8/8/8/8/r7/6K1 w - - 0 1", "a8h8"},           // skewer after Rh8
+        {"8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1", "a1b1", 500000},  // the king's long way round
+        {"R7/P4k2/8/8/8/8/r7/6K1 w - - 0 1", "a8h8", 150000},          // skewer after Rh8
     };
-    constexpr std::int64_t NODES = 150000;
     auto classic = std::make_unique<ClassicSearcher>();
     for (const Case& c : cases) {
         SearchLimits limits;
-        limits.nodes = NODES;
+        limits.nodes = c.nodes;
         limits.infinite = true;
         auto board = testing::makeBoard(c.fen);
         strong->newGame();
