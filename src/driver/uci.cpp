@@ -504,6 +504,7 @@ Uci::Go Uci::parseGo(const std::string_view* words, std::size_t count) const {
             clampToInt(std::int64_t{clampToInt(*myTime, INT32_MIN, INT32_MAX)} - moveOverheadMs, 1, INT32_MAX);
         limits.budgetMs = clock.budgetMs();
         limits.hardLimitMs = clock.hardLimitMs();
+        limits.clock = clock.reading();
         timed = true;
     }
     // Limits were named but none can be used ("wtime abc", "nodes 0"): not

@@ -186,6 +186,7 @@ SearchResult Game::chooseMove(SearchReporter& reporter, const BookFaultHandler& 
         if (clock.isSet()) {
             limits.budgetMs = timed.budgetMs;
             limits.hardLimitMs = timed.hardLimitMs;
+            limits.clock = timed.clock;
         }
     }
     return choose(limits, reporter, onBookFault);

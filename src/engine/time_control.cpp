@@ -37,19 +37,33 @@ bool TimeControl::isSet() const {
 
 int moveTimeMarginMs(int moveTimeMs) { return std::max(moveTimeMs / 20, 50) + 20; }
 
+// "level" may lower the moves per control below the moves already played,
+// so the moves to go stay 1 or more.
+int TimeControl::movesToGo() const {
+    if (movesPerControl <= 0) return 0;
+    const int moves = wrapToInt32(static_cast<std::int64_t>(movesPerControl) + 1 - movesInControl);
+    return std::max(moves, 1);
+}
+
+SearchLimits::Clock TimeControl::reading() const {
+    SearchLimits::Clock reading;
+    if (moveTimeMs > 0 || timeLeftMs <= 0) return reading;
+    reading.timeLeftMs = timeLeftMs;
+    reading.incrementMs = std::max(incrementMs, 0);
+    reading.movesToGo = movesToGo();
+    return reading;
+}
+
 // The share of the clock in 32-bit arithmetic that wraps as the hardware
 // does: the time left over the moves to go, or with an increment the
-// increment and a thirtieth of the rest. "level" may lower the moves per
-// control below the moves already played, so the moves to go stay 1 or more.
+// increment and a thirtieth of the rest.
 // No share is more than half the time left: one move must never take the
 // whole clock, as the last move of a control or a large increment would.
 int TimeControl::budgetMs() const {
     if (moveTimeMs > 0) return moveTimeMs - moveTimeMarginMs(moveTimeMs);
     int share;
     if (movesPerControl > 0) {
-        int movesToGo = wrapToInt32(static_cast<std::int64_t>(movesPerControl) + 1 - movesInControl);
-        if (movesToGo < 1) movesToGo = 1;
-        share = timeLeftMs / movesToGo;
+        share = timeLeftMs / movesToGo();
     } else {
         const int spare = wrapToInt32(static_cast<std::int64_t>(timeLeftMs) - incrementMs);
         share = wrapToInt32(static_cast<std::int64_t>(incrementMs) + spare / 30);
@@ -75,6 +89,7 @@ SearchLimits TimeControl::limits() const {
     // Without any clock there is nothing to guard: depth 1 runs to its end.
     limits.hardLimitMs = isSet() ? hardLimitMs() : SearchLimits::NO_LIMIT;
     limits.fixedMoveTime = moveTimeMs > 0;
+    limits.clock = reading();
     return limits;
 }
 

@@ -40,6 +40,12 @@ struct TimeControl {
     int budgetMs() const;
     // The time no iteration may run past.
     int hardLimitMs() const;
+    // The engine's moves to the end of the control, 1 or more; 0 without
+    // moves per control.
+    int movesToGo() const;
+    // The clock as a search that plans its own time reads it; none (all 0)
+    // under a fixed move time or before the clock is set.
+    SearchLimits::Clock reading() const;
     // The limits of a timed search with this clock.
     SearchLimits limits() const;
 };

@@ -69,6 +69,9 @@ void LimitedSearcher::newGame() {
 SearchLimits LimitedSearcher::innerLimits(const SearchLimits& limits) const {
     SearchLimits inner = limits;
     inner.nodes = limits.nodes > 0 ? std::min(limits.nodes, level_.nodes) : level_.nodes;
+    // The levels' time is the budget and the hard limit alone, as they were
+    // measured: the inner search plans nothing of its own from the clock.
+    inner.clock = SearchLimits::Clock{};
     const bool timed = !limits.infinite && !limits.ponder && limits.depth < 1 && limits.hardLimitMs != SearchLimits::NO_LIMIT;
     if (timed) {
         const std::int64_t ms = std::max<std::int64_t>(std::min(limits.budgetMs, limits.hardLimitMs / 2), 0);

@@ -50,6 +50,19 @@ struct SearchLimits {
     // Publish the progress at every poll, for a front end that asks for it.
     bool trackProgress = false;
 
+    // The clock the budget and the hard limit were taken from, for a search
+    // that plans its own time within them (the strong search); the classic
+    // search ignores it. A time left of 0: no clock was given.
+    struct Clock {
+        // Less the move overhead, if any.
+        std::int64_t timeLeftMs = 0;
+        std::int64_t incrementMs = 0;
+        // The moves to the next control, this one included; 0: the time
+        // left covers the rest of the game.
+        int movesToGo = 0;
+    };
+    Clock clock = {};
+
     // Used by the strong search only; the classic search ignores them.
     // Above 0: look for a mate in this many moves and stop when one is found.
     int mate = 0;

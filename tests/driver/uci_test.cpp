@@ -460,6 +460,40 @@ TEST(UciCommands, GoLinesComeToTheseLimits) {
     }
 }
 
+// The side to move's clock goes to the search as well, less the move
+// overhead, for the strong search to plan its own time within the limits.
+TEST(UciCommands, GoPassesTheClockLessTheOverhead) {
+    struct Case {
+        const char* words;
+        int side;
+        std::int64_t timeLeft, increment;
+        int movesToGo;
+    };
+    const Case cases[] = {
+        {"wtime 60000 btime 30000 winc 1000 binc 500", BLACK, 29750, 500, 0},
+        {"wtime 60000 movestogo 20", WHITE, 59750, 0, 20},
+        {"depth 6 wtime 60000 winc 100", WHITE, 59750, 100, 0},
+        {"ponder wtime 1000 btime 1000", WHITE, 750, 0, 0},
+        {"wtime 100", WHITE, 1, 0, 0},
+        {"movetime 500 wtime 60000", WHITE, 0, 0, 0},
+        {"infinite", WHITE, 0, 0, 0},
+        {"nodes 5000", WHITE, 0, 0, 0},
+    };
+    UciSession s("setoption name Move Overhead value 250\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        s.game->handMoveTo(c.side);
+        std::vector<std::string> words;
+        std::istringstream in(c.words);
+        for (std::string w; in >> w;) words.push_back(w);
+        std::vector<std::string_view> views(words.begin(), words.end());
+        const Uci::Go go = s.uci->parseGo(views.data(), views.size());
+        EXPECT_EQ(go.limits.clock.timeLeftMs, c.timeLeft);
+        EXPECT_EQ(go.limits.clock.incrementMs, c.increment);
+        EXPECT_EQ(go.limits.clock.movesToGo, c.movesToGo);
+    }
+}
+
 // With the strong search "searchmoves" takes the legal moves named up to the
 // next word, and "mate" its number of moves; the classic search takes neither.
 TEST(UciCommands, SearchmovesAndMateGoToTheStrongSearch) {

@@ -85,5 +85,35 @@ TEST(TimeControl, MovesAreCountedInTheControlAndANewGameStartsAgain) {
     EXPECT_EQ(clock.limits().depth, 0);
 }
 
+// The clock as a search that plans its own time reads it: the moves to the
+// end of the control, none under a fixed move time or an empty clock.
+TEST(TimeControl, ReadingGivesTheTimeLeftIncrementAndMovesToGo) {
+    struct Case {
+        TimeControl clock;
+        std::int64_t timeLeft, increment;
+        int movesToGo;
+    };
+    TimeControl fixed;
+    fixed.setMoveTime(2000);
+    const Case cases[] = {
+        {level(0, 10000, 100), 10000, 100, 0},
+        {level(40, 300000, 0), 300000, 0, 41},
+        {level(40, 300000, 0, 39), 300000, 0, 2},
+        {level(10, 5000, 0, 15), 5000, 0, 1},  // moves per control lowered below the moves played
+        {level(0, 5000, -20), 5000, 0, 0},
+        {level(0, -300, 100), 0, 0, 0},  // a clock run out reads as none
+        {fixed, 0, 0, 0},
+        {TimeControl{}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.clock.movesPerControl << " " << c.clock.timeLeftMs << " "
+                                          << c.clock.incrementMs << " " << c.clock.movesInControl);
+        const SearchLimits::Clock reading = c.clock.limits().clock;
+        EXPECT_EQ(reading.timeLeftMs, c.timeLeft);
+        EXPECT_EQ(reading.incrementMs, c.increment);
+        EXPECT_EQ(reading.movesToGo, c.movesToGo);
+    }
+}
+
 }  // namespace
 }  // namespace kestrova

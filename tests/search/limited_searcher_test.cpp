@@ -180,6 +180,10 @@ TEST_F(LimitedSearcherTest, TimedBudgetFitsTheTimeBudget) {
     SearchLimits timed;
     timed.budgetMs = 70;
     timed.hardLimitMs = 100;
+    // The clock itself never reaches the inner search, which would plan its
+    // own time from it rather than the level's.
+    timed.clock.timeLeftMs = 10000;
+    timed.clock.incrementMs = 100;
     SearchLimits shortBudget = timed;
     shortBudget.budgetMs = 20;
     SearchLimits noTime = timed;
@@ -195,6 +199,7 @@ TEST_F(LimitedSearcherTest, TimedBudgetFitsTheTimeBudget) {
             EXPECT_EQ(inner.nodes, e.nodes);
             EXPECT_EQ(inner.budgetMs, e.budgetMs);
             EXPECT_EQ(inner.hardLimitMs, e.hardLimitMs);
+            EXPECT_EQ(inner.clock.timeLeftMs, 0);
         }
     };
     check({{timed, budget, 50, 50}, {shortBudget, budget, 20, 20}, {noTime, budget, 0, 1}}, "no speed seen");

@@ -83,18 +83,41 @@ std::int64_t StrongSearcher::totalNodes() const {
     return total;
 }
 
-void StrongSearcher::startClock(std::int64_t from) {
-    const std::int64_t hard = limits_.hardLimitMs;
-    const std::int64_t budget = limits_.budgetMs;
-    // A new depth starts only within the first four fifths of the budget (it
-    // takes about as long as all the depths before it). An iteration runs on
-    // to three budgets at most, and never past the hard limit.
-    softEndMs_ = from + budget * 4 / 5;
-    const std::int64_t cap = std::min(hard, budget * 3);
-    abortMs_ = cap >= SearchLimits::NO_LIMIT / 2 ? INT64_MAX : from + std::max<std::int64_t>(cap, 1);
+void StrongSearcher::startClock() {
+    const std::int64_t cap = time_.maximumMs;
+    abortMs_ = cap >= SearchLimits::NO_LIMIT / 2 ? INT64_MAX : startMs_ + std::max<std::int64_t>(cap, 1);
+    setSoftEnd();
+}
+
+void StrongSearcher::setSoftEnd() {
     // A fixed time per move is searched to its end: new depths start until
     // the time is up, and the last one is cut short there.
-    if (limits_.fixedMoveTime) softEndMs_ = abortMs_;
+    if (limits_.fixedMoveTime) {
+        softEndMs_ = abortMs_;
+        return;
+    }
+    softEndMs_ = startMs_ + strong::scaledOptimumMs(time_, optimumScale_);
+}
+
+void StrongSearcher::followTrend(const Worker& main, int depth) {
+    const strong::RootMove& best = main.rootMove(0);
+    stableDepths_ = depth > 1 && sameMove(best.move, trendMove_) ? stableDepths_ + 1 : 0;
+    trendMove_ = best.move;
+    // Against the mean of the two depths before, which evens out the swing
+    // between odd and even depths.
+    const int score = std::clamp(best.score, -MATE_BOUND, MATE_BOUND);
+    const int before = depth > 2 ? (trendScores_[0] + trendScores_[1]) / 2 : depth > 1 ? trendScores_[0] : score;
+    trendScores_[1] = trendScores_[0];
+    trendScores_[0] = score;
+    if (!time_.fromClock || depth < strong::SCALE_FROM_DEPTH) return;
+    std::int64_t rootNodes = 0;
+    for (int i = 0; i < main.rootCount(); ++i) rootNodes += main.rootMove(i).nodes;
+    strong::IterationTrend trend;
+    trend.stableDepths = stableDepths_;
+    trend.scoreDrop = before - score;
+    trend.bestMoveNodeShare = rootNodes > 0 ? static_cast<double>(best.nodes) / static_cast<double>(rootNodes) : 1.0;
+    optimumScale_ = strong::optimumScale(trend);
+    if (timed_) setSoftEnd();
 }
 
 void StrongSearcher::poll() {
@@ -109,7 +132,7 @@ void StrongSearcher::poll() {
             if (hit != SearchSignals::NOT_YET) {
                 pondering_ = false;
                 timed_ = true;
-                startClock(startMs_);
+                startClock();
             }
         }
     }
@@ -187,6 +210,7 @@ bool StrongSearcher::iterationDone(Worker& main, int depth) {
     const int score = main.rootMove(0).score;
     const int mateDistance = MATE_SCORE - std::abs(score);  // plies
     if (limits_.mate > 0 && score >= MATE_BOUND && (mateDistance + 1) / 2 <= limits_.mate) return true;
+    followTrend(main, depth);
     if (!timed_) return false;
     if (clock() >= softEndMs_) return true;
     // A proven mate, or a single legal move, needs no deeper look.
@@ -211,18 +235,22 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
     timed_ = false;
     softEndMs_ = INT64_MAX;
     abortMs_ = INT64_MAX;
+    time_ = strong::timeBudget(limits);
+    trendMove_ = NO_MOVE;
+    stableDepths_ = 0;
+    optimumScale_ = 1.0;
     const bool fixed = limits.depth >= 1 || limits.nodes > 0;
     if (!fixed && !limits.ponder && !limits.infinite && limits.mate <= 0) {
         timed_ = true;
-        startClock(startMs_);
+        startClock();
     } else if (!fixed && limits.mate > 0 && !limits.infinite && !limits.ponder && limits.budgetMs > 0) {
         timed_ = true;
-        startClock(startMs_);
+        startClock();
     } else if (fixed && !limits.infinite && !limits.ponder && limits.hardLimitMs != SearchLimits::NO_LIMIT) {
         // A depth or node limit on a clock: the clock still decides when no
         // new depth starts and when the search ends, as on the timed path.
         timed_ = true;
-        startClock(startMs_);
+        startClock();
     }
     progress_.nodes.store(0, std::memory_order_relaxed);
     progress_.depth.store(0, std::memory_order_relaxed);

@@ -10,6 +10,7 @@
 
 #include "nnue/network.h"
 #include "search/searcher.h"
+#include "search/strong/time_manager.h"
 #include "search/strong/transposition_table.h"
 #include "search/strong/worker.h"
 
@@ -57,7 +58,14 @@ class StrongSearcher final : public Searcher {
     // played instead of the last complete iteration's.
     void reportUnfinished(strong::Worker& main, int depth);
     std::int64_t totalNodes() const;
-    void startClock(std::int64_t from);
+    // The clock's limits, counted from the start of the search.
+    void startClock();
+    // After a complete depth: follows the best move, the score and the nodes
+    // under the move, and scales the optimum once the depth is deep enough.
+    void followTrend(const strong::Worker& main, int depth);
+    // No new depth from here: the optimum as scaled, or under a fixed time
+    // for the move the end of that time.
+    void setSoftEnd();
     void helperLoop(int index, std::uint64_t seen);
     void stopHelpers();
 
@@ -75,6 +83,14 @@ class StrongSearcher final : public Searcher {
     std::int64_t startMs_ = 0;
     std::int64_t softEndMs_ = INT64_MAX;
     std::int64_t abortMs_ = INT64_MAX;
+    // This search's share of the clock and how its depths went: the best
+    // move of the last complete depth, the depths in a row it has held, the
+    // scores of the last two depths, and the factor on the optimum.
+    strong::TimeBudget time_;
+    Move trendMove_;
+    int stableDepths_ = 0;
+    int trendScores_[2] = {0, 0};
+    double optimumScale_ = 1.0;
     bool pondering_ = false;
     bool timed_ = false;
     int lines_ = 1;

@@ -133,6 +133,7 @@ void Worker::prepare(const Board& root, const SearchLimits& limits, const nnue::
         rm.pvLength = 1;
         rm.pv[0] = move;
         rm.selDepth = 0;
+        rm.nodes = 0;
         rm.bound = Bound::EXACT;
     }
     lines_ = std::clamp(limits.multiPv, 1, std::max(1, rootCount_));
@@ -338,6 +339,7 @@ void Worker::iterate() {
         for (int i = 0; i < rootCount_; ++i) {
             rootMoves_[i].previousScore = rootMoves_[i].score;
             rootMoves_[i].score = -INFINITE_SCORE;
+            rootMoves_[i].nodes = 0;
         }
         for (int line = 0; line < lines_ && !stopped(); ++line) aspirate(depth, line);
         if (stopped()) break;
@@ -401,6 +403,7 @@ int Worker::searchRoot(int alpha, int beta, int depth, int firstLine) {
             progress.currentMove.store(move.from | move.to << 6 | move.promote << 12, std::memory_order_relaxed);
             progress.movesLeft.store(rootCount_ - i - 1, std::memory_order_relaxed);
         }
+        const std::int64_t nodesBefore = nodes();
         makeMove(move);
         const bool givesCheck = b.sideToMoveInCheck();
         const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
@@ -415,6 +418,7 @@ int Worker::searchRoot(int alpha, int beta, int depth, int firstLine) {
             if (score > alpha && score < beta) score = -search(-beta, -alpha, newDepth, false);
         }
         b.takeBack();
+        rm.nodes += nodes() - nodesBefore;
         if (stopped()) return best;
         if (i == firstLine || score > alpha) {
             rm.score = score;

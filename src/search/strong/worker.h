@@ -44,6 +44,8 @@ struct RootMove {
     int score = -INFINITE_SCORE;
     int previousScore = -INFINITE_SCORE;
     int selDepth = 0;
+    // The nodes this worker searched under the move in this iteration.
+    std::int64_t nodes = 0;
     Bound bound = Bound::EXACT;
     int pvLength = 0;
     Move pv[MAX_PLIES];
