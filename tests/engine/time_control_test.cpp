@@ -4,15 +4,12 @@
 
 #include <algorithm>
 
+#include "engine/time_control_fixture.h"
+
 namespace kestrova {
 namespace {
 
-TimeControl level(int moves, int baseMs, int incrementMs, int movesInControl = 0) {
-    TimeControl clock;
-    clock.setLevel(moves, baseMs, incrementMs);
-    clock.movesInControl = movesInControl;
-    return clock;
-}
+using testing::level;
 
 TEST(TimeControl, BudgetIsTheShareOfTheClockCappedAtHalfOfIt) {
     struct Case {

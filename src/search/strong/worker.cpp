@@ -283,7 +283,7 @@ void Worker::updatePv(const Move& move) {
 int Worker::quietHistory(const Move& m) const {
     const Board& b = *board_;
     const int ply = b.searchPly;
-    const int cell = (b.squareColor[m.from] * 6 + b.squarePiece[m.from]) * 64 + m.to;
+    const int cell = continuationCell(b, m);
     return history_[b.sideToMove][m.from][m.to] + continuation_[moveCell_[ply + 1]][cell] +
            continuation_[moveCell_[ply]][cell];
 }
@@ -291,7 +291,7 @@ int Worker::quietHistory(const Move& m) const {
 std::int16_t& Worker::captureHistory(const Move& m) {
     const Board& b = *board_;
     const int taken = (m.flags & MOVE_EN_PASSANT) ? PAWN : b.squarePiece[m.to];
-    return captureHistory_[b.squareColor[m.from] * 6 + b.squarePiece[m.from]][m.to][taken];
+    return captureHistory_[pieceCode(b, m.from)][m.to][taken];
 }
 
 // The best quiet move of a cut-off becomes a killer and gains history, its
@@ -310,7 +310,7 @@ void Worker::rewardQuiet(const Move& best, int depth, const Move* tried, int tri
     const int beforeThat = moveCell_[ply];
     auto update = [&](const Move& m, int amount) {
         addHistory(history_[side][m.from][m.to], amount);
-        const int cell = (b.squareColor[m.from] * 6 + b.squarePiece[m.from]) * 64 + m.to;
+        const int cell = continuationCell(b, m);
         if (previous != NO_CONTINUATION) addHistory(continuation_[previous][cell], amount);
         if (beforeThat != NO_CONTINUATION) addHistory(continuation_[beforeThat][cell], amount);
     };

@@ -37,6 +37,11 @@ constexpr int PIECE_CODES = 12;
 constexpr int CONTINUATION_CELLS = PIECE_CODES * 64;
 constexpr int NO_CONTINUATION = CONTINUATION_CELLS;
 
+// The man on a square as the history tables index it.
+inline int pieceCode(const Board& b, int square) { return b.squareColor[square] * 6 + b.squarePiece[square]; }
+// A move's cell of the continuation history, before it is made.
+inline int continuationCell(const Board& b, const Move& m) { return pieceCode(b, m.from) * 64 + m.to; }
+
 struct RootMove {
     Move move;
     // This iteration's score, or -INFINITE_SCORE while not known (a move that
@@ -105,7 +110,7 @@ class Worker {
     // Makes a move of the search: the next ply's accumulator goes stale.
     bool makeMove(const Move& move) {
         const Board& b = *board_;
-        moveCell_[b.searchPly + 2] = (b.squareColor[move.from] * 6 + b.squarePiece[move.from]) * 64 + move.to;
+        moveCell_[b.searchPly + 2] = continuationCell(b, move);
         accumulators_.invalidate(b.searchPly + 1);
         return board_->makeMove(move);
     }

@@ -9,17 +9,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/time_control.h"
+#include "engine/time_control_fixture.h"
 
 namespace kestrova::strong {
 namespace {
 
-TimeControl level(int moves, int baseMs, int incrementMs, int movesInControl = 0) {
-    TimeControl clock;
-    clock.setLevel(moves, baseMs, incrementMs);
-    clock.movesInControl = movesInControl;
-    return clock;
-}
+using testing::level;
 
 TEST(StrongTimeBudget, StaysWithinTheCapsOfEveryClock) {
     struct Case {
