@@ -260,12 +260,11 @@ SearchResult StrongSearcher::run(Board& board, const SearchLimits& limits, Searc
     // result whatever was searched before. On a clock, whose reading makes
     // the result vary anyway, the hash is kept: emptying a large one would
     // spend the clock's time (a 4 GB hash takes tens of milliseconds).
+    // The histories go on from move to move as the hash does; a new game
+    // and a search of a fixed size start them afresh.
     if (fixed && !timed_) newGame();
     table_.newSearch();
-    for (auto& worker : workers_) {
-        worker->prepare(board, limits, *network_);
-        if (!fixed) worker->clearHeuristics();
-    }
+    for (auto& worker : workers_) worker->prepare(board, limits, *network_);
     Worker& main = *workers_[0];
     lines_ = std::clamp(limits.multiPv, 1, std::max(1, main.rootCount()));
     progress_.totalMoves.store(main.rootCount(), std::memory_order_relaxed);
