@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "board/move_probe.h"
+#include "board/quiet_move.h"
 #include "board/zobrist.h"
 #include "search/strong/see.h"
 #include "search/strong/strong_searcher.h"
@@ -535,7 +536,17 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         }
         const Move move = b.moveStack[i];
         const bool tactical = isTactical(move);
-        const int history = tactical ? 0 : quietHistory(move);
+        // A quiet move's history, read when first wanted: a move pruned
+        // unmade for coming late never needs it.
+        int history = 0;
+        bool historyRead = tactical;
+        auto readHistory = [&] {
+            if (!historyRead) {
+                history = quietHistory(move);
+                historyRead = true;
+            }
+            return history;
+        };
 
         // Shallow pruning, once a move has kept the side from being mated:
         // late quiet moves, quiet moves with a poor history, quiet moves that
@@ -546,7 +557,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
             if (!tactical) {
                 const int lmrDepth = std::max(0, depth - 1 - reductions_[std::min(depth, 63)][std::min(legal + 1, 63)]);
                 prunable = (!pvNode && depth <= 8 && quietCount >= lmpLimit) ||
-                           (depth <= 4 && history < -4000 * depth) ||
+                           (depth <= 4 && readHistory() < -4000 * depth) ||
                            (lmrDepth <= 7 && ((!inCheck && alpha < MATE_BOUND && eval + 100 + 90 * lmrDepth <= alpha) ||
                                               !seeAtLeast(b, move, -25 * lmrDepth * lmrDepth)));
             } else {
@@ -554,6 +565,17 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
             }
         }
 
+        // A quiet move about to be pruned is judged unmade: only one that
+        // gives check is made and searched.
+        if (prunable && !inCheck && isPlainQuiet(move)) {
+            if (!quietMoveIsLegal(b, move)) continue;
+            if (!quietMoveGivesCheck(b, move)) {
+                ++legal;
+                ++quietCount;
+                continue;
+            }
+        }
+        readHistory();  // before the move changes the squares it is read from
         if (!makeMove(move)) continue;
         table_.prefetch(b.key);
         ++legal;
