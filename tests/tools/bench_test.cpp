@@ -32,7 +32,7 @@ TEST(BenchTest, ShortRunMatchesTheSignature) {
 // default hash and the built-in network. Its tuning and every new network in
 // nets/default move it: this is the one figure to update, and the change
 // says so.
-constexpr std::int64_t STRONG_SHORT_BENCH_SIGNATURE = 324309;
+constexpr std::int64_t STRONG_SHORT_BENCH_SIGNATURE = 384307;
 
 TEST(BenchTest, StrongShortRunMatchesItsSignature) {
     BenchSearch strong;

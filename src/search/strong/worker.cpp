@@ -24,6 +24,10 @@ constexpr int GOOD_CAPTURE_SCORE = 1 << 28;
 constexpr int KILLER_SCORE = 1 << 27;
 constexpr int BAD_CAPTURE_SCORE = -(1 << 27);
 constexpr int UNDER_PROMOTION_SCORE = -(1 << 29);
+// Singular extensions: from this depth on, a hash move whose score every
+// other move misses by SINGULAR_MARGIN * depth is searched a ply deeper.
+constexpr int SINGULAR_DEPTH = 8;
+constexpr int SINGULAR_MARGIN = 2;
 
 bool isTactical(const Move& m) { return (m.flags & (MOVE_CAPTURE | MOVE_PROMOTION)) != 0; }
 
@@ -335,6 +339,7 @@ void Worker::iterate() {
         // spread over two depths and fill the hash for each other.
         if (index_ % 2 == 1 && depth > 1 && depth < maxDepth_ && depth % 2 == 0) continue;
         selDepth_ = 0;
+        rootDepth_ = depth;
         // Scores start unknown, so that a move this iteration has not reached
         // never sorts ahead of one it has searched.
         for (int i = 0; i < rootCount_; ++i) {
@@ -462,12 +467,17 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     beta = std::min(beta, MATE_SCORE - ply - 1);
     if (alpha >= beta) return alpha;
     const int alphaAtEntry = alpha;
+    // The singular test of this node's hash move searches the node again
+    // without it: the hash entry, which speaks for every move, neither ends
+    // that search nor takes its result, and it prunes nothing on a guess.
+    const Move excluded = excluded_[ply];
+    const bool excluding = !excluded.isNone();
 
     // The hash: a deep enough bound that settles the node ends it off the PV.
     TableHit hit;
     const bool found = table_.probe(b.key, ply, hit);
     const Move hashMove = found ? hit.move : NO_MOVE;
-    if (!pvNode && found && hit.depth >= depth &&
+    if (!pvNode && !excluding && found && hit.depth >= depth &&
         (hit.bound == Bound::EXACT || (hit.bound == Bound::LOWER && hit.score >= beta) ||
          (hit.bound == Bound::UPPER && hit.score <= alpha))) {
         return hit.score;
@@ -490,7 +500,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
     nullStack_[ply] = false;
 
     // Against a mate score no static guess holds.
-    if (!pvNode && !inCheck && std::abs(beta) < MATE_BOUND) {
+    if (!pvNode && !inCheck && !excluding && std::abs(beta) < MATE_BOUND) {
         // Reverse futility: far enough above beta, a shallow node fails high.
         if (depth <= 8 && eval - 80 * (depth - improving) >= beta && std::abs(eval) < MATE_BOUND) return eval;
 
@@ -509,6 +519,30 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
 
     // Without a hash move, a node expected to matter is searched shallower.
     if (depth >= 4 && hashMove.isNone() && (pvNode || cutNode)) --depth;
+
+    // Singular extensions. A hash move that held at least its score, not a
+    // mate, searched not much shallower, is tested: the other moves alone
+    // are searched at half the depth against a null window a margin below
+    // that score. If they all fail low, the hash move is singular and is
+    // searched a ply deeper; if off the PV one of them even beats beta, the
+    // node has two moves that do and fails high (multi-cut). The test runs
+    // at this ply before any move is made here, and leaves the board, the
+    // accumulators and the line as it found them.
+    bool singular = false;
+    if (!excluding && depth >= SINGULAR_DEPTH && !hashMove.isNone() && ply < 2 * rootDepth_ &&
+        (hit.bound == Bound::LOWER || hit.bound == Bound::EXACT) && hit.depth >= depth - 3 &&
+        std::abs(hit.score) < MATE_BOUND) {
+        const int singularBeta = hit.score - SINGULAR_MARGIN * depth;
+        excluded_[ply] = hashMove;
+        const int score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, cutNode);
+        excluded_[ply] = NO_MOVE;
+        if (stopped()) return 0;
+        if (score < singularBeta) {
+            singular = true;
+        } else if (!pvNode && score >= beta && std::abs(score) < MATE_BOUND) {
+            return score;
+        }
+    }
 
     b.generateMoves();
     scoreMoves(hashMove, false);
@@ -535,6 +569,7 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
             sortFrom(i);
         }
         const Move move = b.moveStack[i];
+        if (excluding && sameMove(move, excluded)) continue;
         const bool tactical = isTactical(move);
         // A quiet move's history, read when first wanted: a move pruned
         // unmade for coming late never needs it.
@@ -587,7 +622,8 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         }
         if (!tactical && searchedQuiets < MAX_QUIETS) quiets[searchedQuiets++] = move;
         if (tactical && searchedCaptures < MAX_CAPTURES) captures[searchedCaptures++] = move;
-        const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+        const int extension = givesCheck || (singular && sameMove(move, hashMove)) ? 1 : 0;
+        const int newDepth = depth - 1 + extension;
 
         int score;
         if (depth >= 3 && legal > 1 + pvNode && (!tactical || move.score < 0)) {
@@ -623,7 +659,11 @@ int Worker::search(int alpha, int beta, int depth, bool cutNode) {
         }
     }
 
-    if (legal == 0) return inCheck ? -MATE_SCORE + ply : 0;
+    // Without the hash move no move is left: the hash move is singular.
+    if (legal == 0) return excluding ? alpha : inCheck ? -MATE_SCORE + ply : 0;
+    // The singular test's result is not the node's: it teaches the killers
+    // and the histories nothing and does not go to the hash.
+    if (excluding) return best;
 
     if (best >= beta) {
         if (!isTactical(bestMove)) rewardQuiet(bestMove, depth, quiets, searchedQuiets);

@@ -129,6 +129,8 @@ class Worker {
     int selDepth_ = 0;
     int completedDepth_ = 0;
     int maxDepth_ = MAX_ITERATIONS;
+    // The iteration's depth: extensions stop at twice as many plies.
+    int rootDepth_ = 0;
     int lines_ = 1;
     bool classicEvaluation_ = false;
     // The undo records below this index are the game's before the root.
@@ -146,6 +148,9 @@ class Worker {
     Move killers_[MAX_PLIES + 2][2] = {};
     int evalStack_[MAX_PLIES + 2] = {};
     bool nullStack_[MAX_PLIES + 2] = {};
+    // The move a node's singular test leaves out, none elsewhere: that search
+    // neither ends on nor overwrites the node's own hash entry.
+    Move excluded_[MAX_PLIES + 2] = {};
     Move pv_[MAX_PLIES + 1][MAX_PLIES] = {};
     int pvLength_[MAX_PLIES + 1] = {};
     // Each ply's searched quiet moves, kept here rather than on the stack,

@@ -84,6 +84,15 @@ TEST_F(StrongSearchTest, ShallowIterationsSeeTheRetreatOfAnAttackedMan) {
     for (const IterationInfo& info : lines.infos) EXPECT_LT(info.score, 150) << "depth " << info.depth;
 }
 
+// Bxc5 Bxc4 Bxd6, the bishop taken on its way, wins a pawn; Bb5, Bxe6 and
+// the rest keep the balance. Only the hash move that holds it, searched a ply
+// deeper than its rivals, shows it by depth 12: without singular extensions
+// the search to depths 8 to 12 plays Bb5.
+TEST_F(StrongSearchTest, SingularExtensionsFindTheOneMoveThatWinsAPawn) {
+    auto board = testing::makeBoard("r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R w KQkq - 4 8");
+    EXPECT_EQ(toDepth(*board, 12).bestMove.moveText(), "e3c5");
+}
+
 TEST_F(StrongSearchTest, FiftyMoveRuleDrawsUnlessTheHundredthPlyMates) {
     struct Case {
         const char* fen;
